@@ -1,0 +1,38 @@
+# Tallomat: the two commands are `make test` and `make run`; both install what is missing.
+BUILD ?= build
+JOBS ?= $(shell nproc)
+SESSION = tools/wine-session.sh
+
+.PHONY: all deps configure build test run bench clean
+
+all: build
+
+deps:
+	@tools/install-deps.sh
+
+configure: deps
+	@[ -f $(BUILD)/CMakeCache.txt ] || cmake -S . -B $(BUILD) \
+	    -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release
+
+build: configure
+	@cmake --build $(BUILD) -j $(JOBS)
+
+# Every test run starts from a clean copy of a prefix made once.
+$(BUILD)/wine-template/system.reg: | configure
+	@TALLOMAT_XVFB=1 $(SESSION) $(BUILD)/wine-template 640x480x24 -- true
+
+test: build $(BUILD)/wine-template/system.reg
+	@rm -rf $(BUILD)/wine-test && cp -a $(BUILD)/wine-template $(BUILD)/wine-test
+	@TALLOMAT_XVFB=1 $(SESSION) $(BUILD)/wine-test 1024x768x24 -- \
+	    ctest --test-dir $(BUILD) --output-on-failure --timeout 600 -j 2
+
+run: build $(BUILD)/wine-template/system.reg
+	@[ -d $(BUILD)/wine-run ] || cp -a $(BUILD)/wine-template $(BUILD)/wine-run
+	@$(SESSION) $(BUILD)/wine-run 240x320x16 -- tools/run-device.sh $(BUILD)
+
+bench: build $(BUILD)/wine-template/system.reg
+	@rm -rf $(BUILD)/wine-bench && cp -a $(BUILD)/wine-template $(BUILD)/wine-bench
+	@TALLOMAT_XVFB=1 $(SESSION) $(BUILD)/wine-bench 1024x768x24 -- tools/run-benches.sh $(BUILD)
+
+clean:
+	rm -rf $(BUILD)

@@ -1,0 +1,70 @@
+// The application object: program instance, settings key in the registry, and the message loop.
+#pragma once
+
+#include <windows.h>
+
+class WindowBase;
+class WindowClassInfo;
+
+class ApplicationBase {
+public:
+    ApplicationBase(HINSTANCE instance, LPWSTR commandLine, int showCommand);
+    virtual ~ApplicationBase() = default;
+    ApplicationBase(const ApplicationBase&) = delete;
+    ApplicationBase& operator=(const ApplicationBase&) = delete;
+
+    // Settings key: returns the registry error code, 0 on success.
+    virtual LONG ReadValue(LPCWSTR name, DWORD* type, void* data, DWORD* size);
+    virtual void WriteValue(LPCWSTR name, DWORD type, const void* data, DWORD size);
+    virtual LONG DeleteValue(LPCWSTR name);
+    virtual HINSTANCE GetInstance();
+    virtual int InitInstance();
+    virtual int OnMainWindowShown();
+    virtual void ExitInstance();
+    virtual void PreTranslateMessage(MSG* message);
+
+    // Creates the main window and runs the message loop; returns the exit code.
+    int Run();
+
+    HINSTANCE instance;
+    LPWSTR commandLine;
+    int showCommand;
+    WindowBase* mainWindow = nullptr;
+    HWND mainWindowHandle = nullptr;
+    WindowClassInfo* mainClass;
+    LPCWSTR title = nullptr;
+    // Creation parameter of the main window: the command line, then this object.
+    struct CreateParams {
+        LPWSTR commandLine;
+        ApplicationBase* application;
+    } createParams;
+    WORD acceleratorId = 0;
+    HKEY registryRoot = HKEY_LOCAL_MACHINE;
+    LPCWSTR registryKey = L"Software\\Apps\\Quillon";
+
+private:
+    LONG OpenKey(HKEY* key);
+};
+
+class Application : public ApplicationBase {
+public:
+    Application(HINSTANCE instance, LPWSTR commandLine, int showCommand);
+    ~Application() override;
+
+    // Folder settings, each into a buffer of MAX_PATH characters; false when the value or the
+    // composed path would not fit (the buffer then holds an empty string).
+    bool GetInstallPath(LPWSTR buffer);
+    bool GetSkinsDir(LPWSTR buffer);
+    bool GetImagesDir(LPWSTR buffer);
+    bool GetSoundsDir(LPWSTR buffer);
+    bool GetSkinFile(LPWSTR buffer);
+    void SetSkinFile(LPCWSTR name);
+    bool GetImagesFolder(LPWSTR buffer);
+    bool GetSoundsFolder(LPWSTR buffer);
+};
+
+// The one application object of the program, or null before it is made.
+ApplicationBase* TheApplication();
+
+// The dialog that is active at the moment, for IsDialogMessageW in the loop.
+extern HWND ActiveDialog;
