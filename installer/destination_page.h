@@ -1,0 +1,24 @@
+// The destination page: shows the install folder and lets the user choose another.
+#pragma once
+
+#include "install_description.h"
+#include "wizard_page.h"
+
+class DestinationPage : public WizardPage {
+public:
+    // installFolder is the description's 260-byte buffer, changed in place by the chooser.
+    DestinationPage(const char* productTitle, char* installFolder);
+
+    INT_PTR OnInitDialog(HWND window) override;
+    INT_PTR OnCommand(HWND control, WORD command, WORD code) override;
+
+    char* InstallFolder() { return installFolder_; }
+    HINSTANCE Instance() const { return instance_; }
+
+private:
+    const char* productTitle_;
+    char* installFolder_;
+};
+
+// Shows path in a static control, shortened with an ellipsis to fit its width.
+void ShowPathInControl(HWND dialog, int control, const char* path);

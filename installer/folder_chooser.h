@@ -1,0 +1,12 @@
+// The folder chooser: the system's old-style save-file dialog on template 10306.
+#pragma once
+
+#include <windows.h>
+
+class DestinationPage;
+
+// Lets the user choose the page's install folder; shows the result on the page.
+void BrowseForFolder(DestinationPage& page);
+
+// Keeps the Path box in step with the chooser's current directory; OK takes the Path box.
+UINT_PTR CALLBACK BrowseHook(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

@@ -1,0 +1,16 @@
+// The installer's background window: the gradient with the package's window title, and the
+// installation run that it starts.
+#pragma once
+
+#include "setup_window.h"
+
+class InstallMainWindow : public SetupWindow {
+public:
+    InstallMainWindow();
+
+    LRESULT OnCreate(HWND window, const CREATESTRUCTA* creation) override;
+    void OnStart() override { RunInstallation(); }
+
+    // Loads the install description, finds the Application Manager and runs the wizard.
+    void RunInstallation();
+};

@@ -1,0 +1,23 @@
+// A page of the installer's wizard: Next, Back and Cancel with the exit confirmation.
+#pragma once
+
+#include "setup_dialog.h"
+
+class WizardRunner;
+
+class WizardPage : public SetupDialog {
+public:
+    using SetupDialog::SetupDialog;
+
+    // Runs the page for the runner; gives IDOK, IDCANCEL or IDBACK; 0 or -1 when it cannot be created.
+    INT_PTR Run(HINSTANCE instance, HWND owner, WizardRunner* runner);
+
+    INT_PTR OnInitDialog(HWND window) override;
+    void OnOK() override;
+    void OnCancel() override;
+    INT_PTR OnCommand(HWND control, WORD command, WORD code) override;
+    virtual void OnBack();
+
+protected:
+    WizardRunner* runner_ = nullptr;
+};
