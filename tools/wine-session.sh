@@ -35,4 +35,7 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
     "$WINESERVER" -w
 fi
 "$WINESERVER" -p
+# Start Wine's services and desktop now, detached from our output: started later by a test
+# program, they would inherit its pipes and keep CTest waiting for them.
+"$WINELOADER" wineboot </dev/null >/dev/null 2>&1
 "$@"
