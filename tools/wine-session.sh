@@ -24,6 +24,7 @@ cleanup() {
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
 }
 trap cleanup EXIT
+trap "exit 143" TERM INT HUP
 
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
     echo "-- making the Wine prefix $WINEPREFIX"
