@@ -43,7 +43,7 @@ public:
     LPCWSTR registryKey = L"Software\\Apps\\Quillon";
 
 private:
-    LONG OpenKey(HKEY* key);
+    LONG OpenKey(REGSAM access, HKEY* key);
 };
 
 class Application : public ApplicationBase {

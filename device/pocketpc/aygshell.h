@@ -1,0 +1,86 @@
+// Pocket PC shell calls and records that the desktop headers lack: menu bar, dialog
+// initialisation, activation and soft input panel (SIP) handling.
+#pragma once
+
+#include <windows.h>
+
+#ifndef WM_HIBERNATE
+#define WM_HIBERNATE 0x03FF
+#endif
+#define SPI_SETSIPINFO 224
+#define SPI_GETSIPINFO 225
+
+enum SIPSTATE { SIP_UP = 0, SIP_DOWN = 1, SIP_FORCEDOWN = 2, SIP_UNCHANGED = 3, SIP_INPUTDIALOG = 4 };
+
+struct SIPINFO {
+    DWORD cbSize;
+    DWORD fdwFlags;
+    RECT rcVisibleDesktop;
+    RECT rcSipRect;
+    DWORD dwImDataSize;
+    void* pvImData;
+};
+
+struct SHACTIVATEINFO {
+    DWORD cbSize;
+    HWND hwndLastFocus;
+    UINT fSipUp : 1;
+    UINT fSipOnDeactivation : 1;
+    UINT fActive : 1;
+    UINT fReserved : 29;
+};
+
+#define SHA_INPUTDIALOG 0x00000001
+
+struct SHMENUBARINFO {
+    DWORD cbSize;
+    HWND hwndParent;
+    DWORD dwFlags;
+    UINT nToolBarId;
+    HINSTANCE hInstRes;
+    int nBmpId;
+    int cBmpImages;
+    HWND hwndMB;
+    COLORREF clrBk;
+};
+
+// SHMENUBARINFO without its background colour, the size that the program hands over.
+#define SHMENUBARINFO_NOCOLOR_SIZE offsetof(SHMENUBARINFO, clrBk)
+
+#define SHCMBF_EMPTYBAR 0x0001
+#define SHCMBF_HIDDEN 0x0002
+#define SHCMBF_HIDESIPBUTTON 0x0004
+#define SHCMBF_COLORBK 0x0008
+#define SHCMBF_HMENU 0x0010
+
+#define SHCMBM_GETSUBMENU (WM_USER + 401)
+#define SHCMBM_GETMENU (WM_USER + 402)
+
+// The menu-bar button image that means "text only".
+#ifndef I_IMAGENONE
+#define I_IMAGENONE (-2)
+#endif
+
+struct SHINITDLGINFO {
+    DWORD dwMask;
+    HWND hDlg;
+    DWORD dwFlags;
+};
+
+#define SHIDIM_FLAGS 0x0001
+#define SHIDIF_DONEBUTTON 0x0001
+#define SHIDIF_SIZEDLG 0x0002
+#define SHIDIF_SIZEDLGFULLSCREEN 0x0004
+#define SHIDIF_SIPDOWN 0x0008
+#define SHIDIF_FULLSCREENNOMENUBAR 0x0010
+
+// Height of the menu bar, which the main window leaves free at the bottom of the screen.
+#define MENU_BAR_HEIGHT 26
+
+BOOL SHCreateMenuBar(SHMENUBARINFO* info);
+BOOL SHInitDialog(SHINITDLGINFO* info);
+BOOL SHHandleWMActivate(HWND window, WPARAM wParam, LPARAM lParam, SHACTIVATEINFO* info, DWORD flags);
+BOOL SHHandleWMSettingChange(HWND window, WPARAM wParam, LPARAM lParam, SHACTIVATEINFO* info);
+BOOL SHSipPreference(HWND window, SIPSTATE state);
+BOOL SHSipInfo(UINT action, UINT param, void* info, UINT winIni);
+BOOL SHInputDialog(HWND window, UINT message, WPARAM wParam);

@@ -1,0 +1,5 @@
+#include <gtest/gtest.h>
+
+#include "shell/window_framework.h"
+
+TEST(Framework, Builds) { EXPECT_TRUE(true); }
