@@ -9,22 +9,12 @@ namespace {
 
 DialogDriver* activeDriver = nullptr;
 
-// Wine waits up to two seconds for a window manager to withdraw each closing top-level window;
-// Xvfb has none. Telling Wine, before its display driver starts, that this test program's
-// windows are not managed removes that wait and changes nothing else the tests look at.
+// Set before Wine's display driver starts in this test program.
 const bool windowsUnmanaged = [] {
     char path[MAX_PATH];
     DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
     if (length == 0 || length >= MAX_PATH) return false;
-    const char* name = strrchr(path, '\\') ? strrchr(path, '\\') + 1 : path;
-    std::string keyPath = std::string("Software\\Wine\\AppDefaults\\") + name + "\\X11 Driver";
-    HKEY key;
-    if (RegCreateKeyExA(HKEY_CURRENT_USER, keyPath.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr,
-                        &key, nullptr) != ERROR_SUCCESS) {
-        return false;
-    }
-    RegSetValueExA(key, "Managed", 0, REG_SZ, reinterpret_cast<const BYTE*>("N"), 2);
-    RegCloseKey(key);
+    SetWindowsUnmanaged(strrchr(path, '\\') ? strrchr(path, '\\') + 1 : path);
     return true;
 }();
 constexpr UINT kTickMs = 20;
@@ -60,6 +50,17 @@ private:
 };
 
 }  // namespace
+
+void SetWindowsUnmanaged(const char* programName) {
+    std::string keyPath =
+        std::string("Software\\Wine\\AppDefaults\\") + programName + "\\X11 Driver";
+    HKEY key;
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, keyPath.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+                        &key, nullptr) == ERROR_SUCCESS) {
+        RegSetValueExA(key, "Managed", 0, REG_SZ, reinterpret_cast<const BYTE*>("N"), 2);
+        RegCloseKey(key);
+    }
+}
 
 DialogDriver::DialogDriver(std::vector<DriverStep> steps, DWORD timeoutMs)
     : steps_(std::move(steps)), timeoutMs_(timeoutMs), lastProgress_(GetTickCount()) {
