@@ -87,9 +87,9 @@ void ApplicationBase::PreTranslateMessage(MSG*)
 
 int ApplicationBase::Run()
 {
-    // One running copy: bring it, with the windows it owns, to the front.
+    // One running copy: bring it to the front.
     if (HWND running = FindWindowW(mainClass->className, nullptr)) {
-        SetForegroundWindow(reinterpret_cast<HWND>(reinterpret_cast<ULONG_PTR>(running) | 1));
+        SetForegroundWindow(running);
         return 0;
     }
 

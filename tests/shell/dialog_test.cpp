@@ -1,0 +1,145 @@
+// Dialog framework: modal run, title line, Done button, menu bar, modeless dialogs.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "resource.h"
+#include "shell/application.h"
+#include "shell/window_framework.h"
+#include "test_dialogs.h"
+
+namespace {
+
+// Runs a check once the dialog is up, from a timer of the dialog's own modal loop.
+class ProbeDialog : public DialogBase {
+public:
+    explicit ProbeDialog(WORD id) : DialogBase(id) {}
+    INT_PTR OnInitDialog(HWND hwnd, LPARAM param) override
+    {
+        INT_PTR result = DialogBase::OnInitDialog(hwnd, param);
+        current = this;
+        SetTimer(hwnd, 1, 50, Probe);
+        return result;
+    }
+    static void CALLBACK Probe(HWND hwnd, UINT, UINT_PTR id, DWORD)
+    {
+        KillTimer(hwnd, id);
+        current->probe(*current);
+    }
+    std::function<void(ProbeDialog&)> probe;
+    static ProbeDialog* current;
+};
+ProbeDialog* ProbeDialog::current = nullptr;
+
+struct OwnedPopups {
+    HWND owner;
+    HWND done = nullptr;
+    int count = 0;
+};
+
+BOOL CALLBACK FindOwned(HWND hwnd, LPARAM param)
+{
+    auto* found = reinterpret_cast<OwnedPopups*>(param);
+    if (GetWindow(hwnd, GW_OWNER) != found->owner || !IsWindowVisible(hwnd))
+        return TRUE;
+    ++found->count;
+    wchar_t text[8] = L"";
+    GetWindowTextW(hwnd, text, 8);
+    if (lstrcmpW(text, L"ok") == 0)
+        found->done = hwnd;
+    return TRUE;
+}
+
+OwnedPopups FindOwnedPopups(HWND owner)
+{
+    OwnedPopups found{owner};
+    EnumWindows(FindOwned, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+bool IsDark(COLORREF color)
+{
+    return GetRValue(color) < 64 && GetGValue(color) < 64 && GetBValue(color) < 64;
+}
+
+} // namespace
+
+TEST(DialogBase, ModalDialogWithTitleLineAndDoneButton)
+{
+    ProbeDialog dialog(IDD_TEST_TITLED);
+    bool probed = false;
+    dialog.probe = [&](ProbeDialog& d) {
+        HWND hwnd = d.window;
+        EXPECT_EQ(ActiveDialog, hwnd);
+        EXPECT_NE(d.menuBar, nullptr);
+
+        // Sized to the visible area, above the menu bar.
+        RECT work, frame;
+        SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+        GetWindowRect(hwnd, &frame);
+        EXPECT_EQ(frame.left, work.left);
+        EXPECT_EQ(frame.top, work.top);
+        EXPECT_EQ(frame.right, work.right);
+        EXPECT_EQ(frame.bottom, work.bottom - MENU_BAR_HEIGHT);
+
+        // The title control is bold.
+        auto font = reinterpret_cast<HFONT>(SendDlgItemMessageW(hwnd, IDC_DIALOG_TITLE, WM_GETFONT, 0, 0));
+        LOGFONTW logFont = {};
+        ASSERT_TRUE(GetObjectW(font, sizeof(logFont), &logFont));
+        EXPECT_EQ(logFont.lfWeight, FW_BOLD);
+
+        // The line at y = 24 runs across the whole client width.
+        RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        RECT client;
+        GetClientRect(hwnd, &client);
+        HDC dc = GetDC(hwnd);
+        for (int x : {0, static_cast<int>(client.right) / 2, static_cast<int>(client.right) - 1}) {
+            EXPECT_TRUE(IsDark(GetPixel(dc, x, 24))) << "x " << x;
+            EXPECT_FALSE(IsDark(GetPixel(dc, x, 27))) << "x " << x;
+        }
+        ReleaseDC(hwnd, dc);
+        EXPECT_TRUE(d.HandleMessage(hwnd, WM_SETTINGCHANGE, SPI_SETWORKAREA, 0));
+
+        // The Done button ends the dialog with IDOK.
+        OwnedPopups popups = FindOwnedPopups(hwnd);
+        ASSERT_NE(popups.done, nullptr);
+        probed = true;
+        SendMessageW(popups.done, BM_CLICK, 0, 0);
+    };
+    EXPECT_EQ(dialog.DoModal(GetModuleHandleW(nullptr), nullptr, 0), IDOK);
+    EXPECT_TRUE(probed);
+    EXPECT_EQ(dialog.window, nullptr);
+    EXPECT_EQ(dialog.boldTitleFont, nullptr);
+    EXPECT_EQ(ActiveDialog, nullptr);
+}
+
+TEST(DialogBase, WithoutTitleControlPaintsNothing)
+{
+    ProbeDialog dialog(IDD_TEST_PLAIN);
+    dialog.isInputDialog = FALSE;
+    dialog.hasDoneButton = FALSE;
+    dialog.probe = [](ProbeDialog& d) {
+        EXPECT_FALSE(d.HandleMessage(d.window, WM_PAINT, 0, 0));
+        EXPECT_EQ(FindOwnedPopups(d.window).done, nullptr);
+        PostMessageW(d.window, WM_CLOSE, 0, 0);
+    };
+    EXPECT_EQ(dialog.DoModal(GetModuleHandleW(nullptr), nullptr, 0), IDCANCEL);
+}
+
+TEST(DialogBase, ModelessDialogIgnoresOkAndIsDestroyedOnCancel)
+{
+    ProbeDialog dialog(IDD_TEST_TITLED);
+    dialog.isModal = FALSE;
+    bool stillThereAfterOk = false;
+    dialog.probe = [&](ProbeDialog& d) {
+        HWND hwnd = d.window;
+        EXPECT_EQ(d.menuBar, nullptr);
+        EXPECT_EQ(FindOwnedPopups(hwnd).count, 0) << "no menu bar, no Done button";
+        SendMessageW(hwnd, WM_COMMAND, MAKEWPARAM(IDOK, 0), 0);
+        stillThereAfterOk = IsWindow(hwnd);
+        SendMessageW(hwnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, 0), 0);
+        EXPECT_FALSE(IsWindow(hwnd));
+    };
+    dialog.DoModal(GetModuleHandleW(nullptr), nullptr, 0);
+    EXPECT_TRUE(stillThereAfterOk);
+}

@@ -1,0 +1,142 @@
+// Tallomat.exe as a user starts it: one copy, its window, Ctrl+Q, the exit code.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "pocketpc/aygshell.h"
+#include "shell/application.h"
+#include "shell/window_class_info.h"
+
+namespace {
+
+const wchar_t SettingsKey[] = L"Software\\Apps\\Quillon Software Tallomat";
+
+std::wstring ProgramPath()
+{
+    wchar_t path[MAX_PATH];
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring folder(path);
+    return folder.substr(0, folder.find_last_of(L'\\') + 1) + L"Tallomat.exe";
+}
+
+HANDLE Start()
+{
+    std::wstring command = L"\"" + ProgramPath() + L"\"";
+    STARTUPINFOW startup = {sizeof(startup)};
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &process))
+        return nullptr;
+    CloseHandle(process.hThread);
+    return process.hProcess;
+}
+
+// The main window class of the program, as its application object names it.
+std::wstring MainClassName()
+{
+    Application application(GetModuleHandleW(nullptr), const_cast<LPWSTR>(L""), SW_SHOW);
+    return application.mainClass->className;
+}
+
+HWND WaitForWindow(const std::wstring& className)
+{
+    for (int i = 0; i < 300; ++i) {
+        HWND window = FindWindowW(className.c_str(), nullptr);
+        if (window && IsWindowVisible(window))
+            return window;
+        Sleep(20);
+    }
+    return nullptr;
+}
+
+int CountWindows(const std::wstring& className)
+{
+    int count = 0;
+    for (HWND w = FindWindowExW(nullptr, nullptr, className.c_str(), nullptr); w;
+         w = FindWindowExW(nullptr, w, className.c_str(), nullptr))
+        ++count;
+    return count;
+}
+
+DWORD WaitForExit(HANDLE process)
+{
+    DWORD code = STILL_ACTIVE;
+    if (WaitForSingleObject(process, 10000) == WAIT_OBJECT_0)
+        GetExitCodeProcess(process, &code);
+    return code;
+}
+
+void PressCtrl(WORD key)
+{
+    INPUT input[4] = {};
+    WORD keys[4] = {VK_CONTROL, key, key, VK_CONTROL};
+    for (int i = 0; i < 4; ++i) {
+        input[i].type = INPUT_KEYBOARD;
+        input[i].ki.wVk = keys[i];
+        input[i].ki.dwFlags = i < 2 ? 0 : KEYEVENTF_KEYUP;
+    }
+    SendInput(4, input, sizeof(INPUT));
+}
+
+bool KeyExists()
+{
+    HKEY key;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, SettingsKey, 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return false;
+    RegCloseKey(key);
+    return true;
+}
+
+} // namespace
+
+TEST(Program, OneCopyRunsAndCtrlQEndsItWithZero)
+{
+    const std::wstring className = MainClassName();
+    ASSERT_EQ(CountWindows(className), 0);
+    HANDLE first = Start();
+    ASSERT_NE(first, nullptr);
+    HWND window = WaitForWindow(className);
+    ASSERT_NE(window, nullptr);
+
+    // Full width of the work area, 26 pixels shorter, for the menu bar.
+    RECT work, frame;
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    GetWindowRect(window, &frame);
+    EXPECT_EQ(frame.right - frame.left, work.right - work.left);
+    EXPECT_EQ(frame.bottom - frame.top, work.bottom - work.top - MENU_BAR_HEIGHT);
+
+    // A second start brings the first window to the front and ends with 0, registry untouched.
+    RegDeleteKeyW(HKEY_LOCAL_MACHINE, SettingsKey);
+    HWND other = CreateWindowExW(0, L"STATIC", L"other", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50,
+                                 nullptr, nullptr, nullptr, nullptr);
+    SetForegroundWindow(other);
+    HANDLE second = Start();
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(WaitForExit(second), 0u);
+    CloseHandle(second);
+    EXPECT_EQ(CountWindows(className), 1);
+    EXPECT_EQ(GetForegroundWindow(), window);
+    EXPECT_FALSE(KeyExists());
+    DestroyWindow(other);
+
+    // Ctrl+Q closes the program with exit code 0.
+    SetForegroundWindow(window);
+    for (int i = 0; i < 50 && GetForegroundWindow() != window; ++i)
+        Sleep(20);
+    PressCtrl('Q');
+    EXPECT_EQ(WaitForExit(first), 0u);
+    CloseHandle(first);
+    EXPECT_EQ(CountWindows(className), 0);
+}
+
+TEST(Program, CloseEndsWithZero)
+{
+    const std::wstring className = MainClassName();
+    HANDLE process = Start();
+    ASSERT_NE(process, nullptr);
+    HWND window = WaitForWindow(className);
+    ASSERT_NE(window, nullptr);
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    EXPECT_EQ(WaitForExit(process), 0u);
+    CloseHandle(process);
+}
