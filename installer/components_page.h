@@ -10,8 +10,11 @@ class ComponentsPage : public WizardPage {
 public:
     ComponentsPage(ComponentRecord* components, int count);
 
+    // Called when the page opens: every component listed and checked again.
     INT_PTR OnInitDialog(HWND window) override;
+    // Called for a check box click (and every other command).
     INT_PTR OnCommand(HWND control, WORD command, WORD code) override;
+    // Called for Next: refused while no component is checked.
     void OnOK() override;
 
 private:

@@ -9,7 +9,9 @@ public:
     // installFolder is the description's 260-byte buffer, changed in place by the chooser.
     DestinationPage(const char* productTitle, char* installFolder);
 
+    // Called when the page opens.
     INT_PTR OnInitDialog(HWND window) override;
+    // Called for Browse (and every other command).
     INT_PTR OnCommand(HWND control, WORD command, WORD code) override;
 
     char* InstallFolder() { return installFolder_; }

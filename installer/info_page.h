@@ -8,6 +8,7 @@ extern const char kInfoButtonFormat[];
 class InfoPage : public WizardPage {
 public:
     InfoPage(const char* messageFile, const char* productTitle);
+    // Called when the page opens: shows the message file.
     INT_PTR OnInitDialog(HWND window) override;
 
 private:

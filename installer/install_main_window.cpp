@@ -22,6 +22,8 @@ void InstallMainWindow::RunInstallation() {
     auto description = std::make_unique<InstallDescription>();
     if (!LoadInstallDescription(*description, window_)) return;
     if (!FindAppManager(*description, window_)) return;
+    // A default folder too long for a path stays empty: the user chooses one on the
+    // destination page, and an empty folder is refused when installing.
     ComposeInstallFolder(*description);
     RunWizard(*description, window_, instance_);
 }

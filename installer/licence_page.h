@@ -6,5 +6,6 @@
 class LicencePage : public WizardPage {
 public:
     LicencePage();
+    // Called when the page opens: shows the licence and the disclaimer.
     INT_PTR OnInitDialog(HWND window) override;
 };

@@ -15,12 +15,19 @@ public:
     HWND Window() const { return window_; }
     WORD ResourceId() const { return resourceId_; }
 
+    // Called by the shared dialog procedure for every message once the object is bound.
     virtual INT_PTR HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    // Called when the dialog opens.
     virtual INT_PTR OnInitDialog(HWND window);
+    // Called for IDOK: ends the dialog with IDOK.
     virtual void OnOK();
+    // Called for IDCANCEL, Escape and the close box: ends the dialog with IDCANCEL.
     virtual void OnCancel();
+    // Called when the dialog window is destroyed.
     virtual void OnDestroy();
+    // Called for WM_COMMAND; TRUE when the command was handled.
     virtual INT_PTR OnCommand(HWND control, WORD command, WORD code);
+    // Called for WM_NOTIFY.
     virtual INT_PTR OnNotify(const NMHDR* header);
 
 protected:

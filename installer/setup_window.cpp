@@ -36,7 +36,7 @@ bool SetupWindow::RegisterWindowClass(HINSTANCE instance) {
     windowClass.cbWndExtra = sizeof(LONG_PTR);
     windowClass.hInstance = instance;
     windowClass.hIcon = iconId_ ? LoadIconA(instance, MAKEINTRESOURCEA(iconId_)) : nullptr;
-    windowClass.hCursor = LoadCursorA(nullptr, MAKEINTRESOURCEA(32512));  // IDC_ARROW
+    windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
     windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
     windowClass.lpszClassName = className_;
     if (!RegisterClassA(&windowClass)) {

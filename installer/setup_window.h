@@ -20,10 +20,15 @@ public:
     HWND Window() const { return window_; }
     const char* Text() const { return text_; }
 
+    // Called by the shared window procedure for every message once the object is bound.
     virtual LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    // Called while the window is created; non-zero closes it again.
     virtual LRESULT OnCreate(HWND window, const CREATESTRUCTA* creation);
+    // Called when the window is destroyed: ends the message loop.
     virtual void OnDestroy();
+    // Called to paint the gradient and the text.
     virtual void OnPaint();
+    // Registers the window class once per process; false (after a beep) when that fails.
     virtual bool RegisterWindowClass(HINSTANCE instance);
     // Called from the start message; the window destroys itself when it returns.
     virtual void OnStart() = 0;

@@ -6,6 +6,7 @@
 class WelcomePage : public WizardPage {
 public:
     explicit WelcomePage(const char* productTitle);
+    // Called when the page opens: fills the welcome text with the product title.
     INT_PTR OnInitDialog(HWND window) override;
 
 private:

@@ -12,10 +12,14 @@ public:
     // Runs the page for the runner; gives IDOK, IDCANCEL or IDBACK; 0 or -1 when it cannot be created.
     INT_PTR Run(HINSTANCE instance, HWND owner, WizardRunner* runner);
 
+    // Called when the page opens: takes the place of the page before.
     INT_PTR OnInitDialog(HWND window) override;
+    // Called for Next.
     void OnOK() override;
+    // Called for Cancel, No, Escape and the close box: asks the exit confirmation.
     void OnCancel() override;
     INT_PTR OnCommand(HWND control, WORD command, WORD code) override;
+    // Called for the Back button.
     virtual void OnBack();
 
 protected:

@@ -7,6 +7,7 @@
 
 #include "install_description.h"
 #include "test_support.h"
+#include "text_format.h"
 
 namespace {
 
@@ -251,6 +252,42 @@ TEST(ComponentFolder, PathsPastTheBufferAreRefusedNotCut) {
 TEST(PackageSuffixes, AreTheSixInTheirOrder) {
     const char* expected[] = {".arm.cab", ".sh3.cab", ".mips.cab", ".cef.cab", ".ini", ".ico"};
     for (int i = 0; i < kPackageSuffixCount; ++i) EXPECT_STREQ(expected[i], PackageSuffixes[i]);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TextFormat, TheArgumentGoesInAsItIsAndTheResultIsCutToItsBuffer) {
+    const struct {
+        const char* templateText;
+        const char* argument;
+        size_t size;
+        const char* expected;
+    } cases[] = {
+        {"Install %s now", "Tally", 64, "Install Tally now"},
+        {"%s and %s", "A%sB", 64, "A%sB and A%sB"},
+        {"100%% of %s", "%d", 64, "100% of %d"},
+        {"Install %s now", "Tallomat", 10, "Install T"},
+        {"%s", "abc", 1, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.templateText);
+        char out[65];
+        memset(out, 'X', sizeof(out));
+        FormatWithTitle(out, c.size, c.templateText, c.argument);
+        EXPECT_STREQ(c.expected, out);
+        EXPECT_EQ('X', out[c.size]) << "written past the buffer";
+    }
+    char size[16];
+    const struct {
+        long long bytes;
+        const char* expected;
+    } sizes[] = {{1, "0K"}, {1536, "1K"}, {3072, "3K"}, {-1536, "-1K"}, {4000000000LL, "3906250K"}};
+    for (const auto& s : sizes) {
+        FormatKilobytes(size, sizeof(size), s.bytes);
+        EXPECT_STREQ(s.expected, size);
+    }
 }
 
 }  // namespace
