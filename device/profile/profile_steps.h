@@ -14,8 +14,10 @@ public:
     ProfileStream& operator=(const ProfileStream&) = delete;
 
     // The next byte without consuming it; false at the end of the data or after a read error.
-    bool Peek(unsigned char* byte) {
-        if (position == size && !Refill()) return false;
+    bool Peek(unsigned char* byte)
+    {
+        if (position == size && !Refill())
+            return false;
         *byte = data[position];
         return true;
     }

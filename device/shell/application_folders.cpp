@@ -46,7 +46,7 @@ bool ComposeFolder(Application& application, LPCWSTR name, LPCWSTR fallback, LPW
     return true;
 }
 
-}  // namespace
+} // namespace
 
 bool Application::GetInstallPath(LPWSTR buffer)
 {

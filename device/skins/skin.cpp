@@ -25,7 +25,7 @@ const char* const SmallButtonNames[] = {"BtnSmall1", "BtnSmall2", "BtnSmall3",
 // Default pane rectangles: left, top, right, bottom.
 const RECT LargePaneDefaults[] = {
     {17, 18, 223, 73}, {17, 77, 223, 132}, {17, 136, 223, 191}, {17, 195, 223, 250}};
-const RECT SmallPaneDefaults[] = {{17, 19, 118, 93},   {122, 19, 223, 93}, {17, 97, 118, 171},
+const RECT SmallPaneDefaults[] = {{17, 19, 118, 93},   {122, 19, 223, 93},  {17, 97, 118, 171},
                                   {122, 97, 223, 171}, {17, 175, 118, 249}, {122, 175, 223, 249}};
 const RECT UndoRectDefault = {95, 253, 145, 268};
 
@@ -97,15 +97,14 @@ private:
     HCURSOR previous;
 };
 
-template <typename Handle>
-void DeleteHandle(Handle* handle)
+template <typename Handle> void DeleteHandle(Handle* handle)
 {
     if (*handle != nullptr)
         DeleteObject(*handle);
     *handle = nullptr;
 }
 
-}  // namespace
+} // namespace
 
 SkinView SkinViewForCount(int count)
 {

@@ -40,19 +40,19 @@ private:
     uint64_t state;
 };
 
-const char* const Sections[] = {"Skin",      "Bitmaps",   "CounterRect", "TextRect",
-                                "LargeView", "SmallView", "",            "skin"};
-const char* const Keys[] = {
-    "Name",           "Description",    "Author",        "Copyright",      "Background",
-    "Lock",           "Increment",      "Decrement",     "Active",         "BtnLarge1",
-    "BtnLarge4",      "BtnSmall1",      "BtnSmall6",     "UndoRect",       "StackNameIcon",
-    "StackValueIcon", "ValueFontName",  "ValueFontSize", "ValueFontWeight", "ValueFontColor",
-    "NameFontName",   "NameFontSize",   "NameFontColor", "",               "name"};
-const unsigned char Special[] = {'[', ']', '=', ';', '"', '\'', '\r', '\n', ' ', '\t', 8, 0,
-                                 0xFF, ',', '-', '0', '9'};
+const char* const Sections[] = {"Skin",      "Bitmaps", "CounterRect", "TextRect", "LargeView",
+                                "SmallView", "",        "skin"};
+const char* const Keys[] = {"Name",          "Description",   "Author",          "Copyright",
+                            "Background",    "Lock",          "Increment",       "Decrement",
+                            "Active",        "BtnLarge1",     "BtnLarge4",       "BtnSmall1",
+                            "BtnSmall6",     "UndoRect",      "StackNameIcon",   "StackValueIcon",
+                            "ValueFontName", "ValueFontSize", "ValueFontWeight", "ValueFontColor",
+                            "NameFontName",  "NameFontSize",  "NameFontColor",   "",
+                            "name"};
+const unsigned char Special[] = {'[',  ']', '=', ';',  '"', '\'', '\r', '\n', ' ',
+                                 '\t', 8,   0,   0xFF, ',', '-',  '0',  '9'};
 
-template <size_t N>
-const char* Pick(Random& random, const char* const (&list)[N])
+template <size_t N> const char* Pick(Random& random, const char* const (&list)[N])
 {
     return list[random.Below(N)];
 }
@@ -87,8 +87,7 @@ std::string RandomSkin(Random& random)
             for (size_t k = random.Below(300); k > 0; --k)
                 text += static_cast<char>(random.Below(256));
             break;
-        default:
-            break;
+        default: break;
         }
         switch (random.Below(4)) {
         case 0: text += "\r\n"; break;
@@ -108,9 +107,7 @@ std::string Mutate(Random& random, std::string text)
             if (!text.empty())
                 text[random.Below(text.size())] = static_cast<char>(random.Below(256));
             break;
-        case 1:
-            text.insert(at, 1, static_cast<char>(Special[random.Below(sizeof Special)]));
-            break;
+        case 1: text.insert(at, 1, static_cast<char>(Special[random.Below(sizeof Special)])); break;
         case 2:
             if (at < text.size())
                 text.erase(at, 1 + random.Below(40));
@@ -122,11 +119,10 @@ std::string Mutate(Random& random, std::string text)
             break;
         }
         case 4:
-            text.insert(at, std::string(random.Below(600), static_cast<char>('a' + random.Below(26))));
+            text.insert(at,
+                        std::string(random.Below(600), static_cast<char>('a' + random.Below(26))));
             break;
-        default:
-            text = text.substr(0, at);
-            break;
+        default: text = text.substr(0, at); break;
         }
     }
     return text;
@@ -166,7 +162,8 @@ private:
 };
 
 constexpr size_t Canary = 32;
-const char MissingMark[] = "\x01" "missing";
+const char MissingMark[] = "\x01"
+                           "missing";
 constexpr unsigned char CanaryByte = 0xA5;
 
 bool CanariesIntact(const unsigned char* block, size_t bytes)
@@ -206,8 +203,8 @@ void Exercise(Random& random, const std::string& input, GuardedInput& guarded, F
 
         std::vector<unsigned char> block(length + 2 * Canary, CanaryByte);
         char* out = reinterpret_cast<char*>(block.data() + Canary);
-        DWORD result = ReadProfileString(section, key, MissingMark, out,
-                                         static_cast<DWORD>(length), bytes);
+        DWORD result =
+            ReadProfileString(section, key, MissingMark, out, static_cast<DWORD>(length), bytes);
         if (!CanariesIntact(block.data(), length))
             failure.Note("narrow output overrun", input);
         if (result >= length || out[result] != '\0' || strlen(out) != result)
@@ -225,8 +222,8 @@ void Exercise(Random& random, const std::string& input, GuardedInput& guarded, F
 
         std::vector<unsigned char> wideBlock((length * 2) + 2 * Canary, CanaryByte);
         wchar_t* wide = reinterpret_cast<wchar_t*>(wideBlock.data() + Canary);
-        DWORD wideResult = ReadProfileStringWide(section, key, "", wide,
-                                                 static_cast<DWORD>(length), bytes);
+        DWORD wideResult =
+            ReadProfileStringWide(section, key, "", wide, static_cast<DWORD>(length), bytes);
         if (!CanariesIntact(wideBlock.data(), length * 2))
             failure.Note("wide output overrun", input);
         if (wcsnlen(wide, length) >= length || wideResult >= length)
@@ -286,4 +283,4 @@ TEST(ProfileFuzz, FilesReadAsTheirBytesInMemory)
     }
 }
 
-}  // namespace
+} // namespace

@@ -16,7 +16,7 @@ struct LookupCase {
     std::string file;
     const char* section;
     const char* key;
-    std::string expected;  // the value, or the default "dflt"
+    std::string expected; // the value, or the default "dflt"
     DWORD result;
 };
 
@@ -34,12 +34,10 @@ const LookupCase LookupCases[] = {
     {"tab before the bracket: no header", "\t[Skin]\nName=Water\n", "Skin", "Name", "dflt", 4},
     {"backspaces before the bracket are skipped", "\b\b[Skin]\nName=Water\n", "Skin", "Name",
      "Water", 5},
-    {"text after the bracket is ignored", "[Skin] old ]\nName=Water\n", "Skin", "Name", "Water",
-     5},
+    {"text after the bracket is ignored", "[Skin] old ]\nName=Water\n", "Skin", "Name", "Water", 5},
     {"spaces inside the brackets count", "[ Skin ]\nName=Water\n", "Skin", "Name", "dflt", 4},
     {"no closing bracket: no header", "[Skin\nName=Water\n", "Skin", "Name", "dflt", 4},
-    {"spaces around equals and at the end", "[Skin]\nName = Water \n", "Skin", "Name", "Water",
-     5},
+    {"spaces around equals and at the end", "[Skin]\nName = Water \n", "Skin", "Name", "Water", 5},
     {"tabs around equals: value keeps its tab", "[Skin]\nName\t=\tWater\n", "Skin", "Name",
      "\tWater", 6},
     {"trailing tab stays in the value", "[Skin]\nName=Water\t\n", "Skin", "Name", "Water\t", 6},
@@ -50,18 +48,15 @@ const LookupCase LookupCases[] = {
     {"line without equals is skipped", "[Skin]\nName\nName=W\n", "Skin", "Name", "W", 1},
     {"double quotes", "[Skin]\nName=\"Water\"\n", "Skin", "Name", "Water", 5},
     {"quotes keep inner spaces", "[Skin]\nName=\" a b \"\n", "Skin", "Name", " a b ", 5},
-    {"text after the closing quote is dropped", "[Skin]\nName='Wa' ter\n", "Skin", "Name", "Wa",
-     2},
+    {"text after the closing quote is dropped", "[Skin]\nName='Wa' ter\n", "Skin", "Name", "Wa", 2},
     {"single quote without a partner", "[Skin]\nName='Water\n", "Skin", "Name", "'Water", 6},
     {"three double quotes: first to last", "[Skin]\nName=\"a\"b\"\n", "Skin", "Name", "a\"b", 3},
     {"mixed quotes are not a pair", "[Skin]\nName=\"Water'\n", "Skin", "Name", "\"Water'", 7},
     {"backspaces before a quote", "[Skin]\nName=\b\"W\"\n", "Skin", "Name", "W", 1},
     {"key only in a later section", "[Skin]\nA=1\n[Other]\nName=W\n", "Skin", "Name", "dflt", 4},
     {"first of two equal keys", "[Skin]\nName=One\nName=Two\n", "Skin", "Name", "One", 3},
-    {"only the first of two sections", "[Skin]\nA=1\n[Skin]\nName=W\n", "Skin", "Name", "dflt",
-     4},
-    {"bare LF: empty line ends the section", "[Skin]\nA=1\n\nName=W\n", "Skin", "Name", "dflt",
-     4},
+    {"only the first of two sections", "[Skin]\nA=1\n[Skin]\nName=W\n", "Skin", "Name", "dflt", 4},
+    {"bare LF: empty line ends the section", "[Skin]\nA=1\n\nName=W\n", "Skin", "Name", "dflt", 4},
     {"bare LF: empty line ends the section search", "[A]\n\n[Skin]\nName=W\n", "Skin", "Name",
      "dflt", 4},
     {"CRLF: blank line keeps its CR", "[Skin]\r\nA=1\r\n\r\nName=W\r\n", "Skin", "Name", "W", 1},
@@ -170,19 +165,26 @@ TEST(ProfileReader, WideConversionAndLimits)
 
 TEST(ProfileReader, Integers)
 {
-    std::string file =
-        "[View]\nSize=12px\nQuoted=\"14\"\nEmpty=\nWord=abc\nSigned= -5\nPlus=+3\n"
-        "Big=99999999999\nSmall=-99999999999\nTabbed=\t42\n";
+    std::string file = "[View]\nSize=12px\nQuoted=\"14\"\nEmpty=\nWord=abc\nSigned= -5\nPlus=+3\n"
+                       "Big=99999999999\nSmall=-99999999999\nTabbed=\t42\n";
     ProfileBytes bytes{file.data(), file.size()};
     struct {
         const char* key;
         int defaultValue;
         int expected;
     } cases[] = {
-        {"Missing", -7, -7},        {"Missing", INT_MIN, INT_MIN}, {"Missing", INT_MAX, INT_MAX},
-        {"Size", 10, 12},           {"Quoted", 10, 14},            {"Empty", 10, 0},
-        {"Word", 10, 0},            {"Signed", 10, -5},            {"Plus", 10, 3},
-        {"Big", 0, INT_MAX},        {"Small", 0, INT_MIN},         {"Tabbed", 0, 42},
+        {"Missing", -7, -7},
+        {"Missing", INT_MIN, INT_MIN},
+        {"Missing", INT_MAX, INT_MAX},
+        {"Size", 10, 12},
+        {"Quoted", 10, 14},
+        {"Empty", 10, 0},
+        {"Word", 10, 0},
+        {"Signed", 10, -5},
+        {"Plus", 10, 3},
+        {"Big", 0, INT_MAX},
+        {"Small", 0, INT_MIN},
+        {"Tabbed", 0, 42},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.expected, ReadProfileInt("View", c.key, c.defaultValue, bytes)) << c.key;
@@ -249,8 +251,8 @@ TEST(ProfileReader, FileIsSharedForReadingOnly)
     TempFolder folder(L"profile");
     std::wstring path = folder.Write(L"open.ini", "[Skin]\nName=Water\n");
     char out[32];
-    HANDLE reader = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                OPEN_EXISTING, 0, nullptr);
+    HANDLE reader = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                0, nullptr);
     EXPECT_EQ(5u, ReadProfileString("Skin", "Name", "dflt", out, sizeof out, path.c_str()));
     CloseHandle(reader);
     // A writer that holds the file denies the reader: the default comes back.
@@ -290,4 +292,4 @@ TEST(ProfileReader, EveryLookupOpensTheFileOnce)
     EXPECT_EQ("Skin/Size", seen.last);
 }
 
-}  // namespace
+} // namespace

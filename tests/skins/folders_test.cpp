@@ -133,4 +133,4 @@ TEST(CounterSound, PathsAndSilentFailures)
     EXPECT_LT(GetTickCount() - start, 5000u);
 }
 
-}  // namespace
+} // namespace

@@ -193,8 +193,8 @@ TEST(ShippedMedia, EverySkinIsCompleteAndEveryPictureDecodes)
         }
         // A skin names either every picture or none (the program's own panes).
         wchar_t background[256];
-        bool pictures =
-            ReadProfileStringWide("Bitmaps", "Background", "", background, 256, skin.FilePath()) > 0;
+        bool pictures = ReadProfileStringWide("Bitmaps", "Background", "", background, 256,
+                                              skin.FilePath()) > 0;
         for (int count : {4, 6}) {
             skin.SetCounterCount(count);
             EXPECT_EQ(pictures, skin.Background() != nullptr) << name;
@@ -236,7 +236,7 @@ TEST(ShippedMedia, EverySkinIsCompleteAndEveryPictureDecodes)
         EXPECT_NE(nullptr, bitmap) << std::string(picture.begin(), picture.end());
         if (bitmap != nullptr) {
             SIZE size = BitmapSize(bitmap);
-            EXPECT_LE(size.cy, 48);  // fits beside a name in a small pane
+            EXPECT_LE(size.cy, 48); // fits beside a name in a small pane
             DeleteObject(bitmap);
         }
     }
@@ -263,4 +263,4 @@ TEST(ShippedMedia, EverySkinIsCompleteAndEveryPictureDecodes)
     EXPECT_TRUE(hasSlide);
 }
 
-}  // namespace
+} // namespace

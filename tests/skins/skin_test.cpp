@@ -100,7 +100,7 @@ TEST(SkinFormat, Rectangles)
     struct {
         const char* text;
         bool ok;
-        RECT rect;  // left, top, right, bottom
+        RECT rect; // left, top, right, bottom
     } cases[] = {
         {"18,17,73,223", true, {17, 18, 223, 73}},
         {"253,95,268,145", true, {95, 253, 145, 268}},
@@ -211,7 +211,7 @@ TEST_F(SkinTest, ValuesOfAFullSkin)
     Skin skin(frame.window, 3, settings.application);
     RECT pane = {10, 20, 230, 70};
     EXPECT_TRUE(skin.CounterRect(0) == pane) << Describe(skin.CounterRect(0));
-    RECT text = {20, 5, 190, 45};  // 30,25,200,65 made relative to the pane at 10,20
+    RECT text = {20, 5, 190, 45}; // 30,25,200,65 made relative to the pane at 10,20
     EXPECT_TRUE(skin.TextRect(0) == text) << Describe(skin.TextRect(0));
     RECT undo = {90, 250, 150, 266};
     EXPECT_TRUE(skin.UndoRect() == undo);
@@ -230,7 +230,7 @@ TEST_F(SkinTest, ValuesOfAFullSkin)
     EXPECT_EQ(700, value.lfWeight);
     LOGFONTW name = FontOf(skin.NameFont(dc));
     EXPECT_STREQ(L"Courier New", name.lfFaceName);
-    EXPECT_EQ(0, name.lfHeight);  // an empty size is 0, not 10
+    EXPECT_EQ(0, name.lfHeight); // an empty size is 0, not 10
     EXPECT_EQ(400, name.lfWeight);
     ReleaseDC(frame.window, dc);
 
@@ -263,9 +263,9 @@ TEST_F(SkinTest, EachValueIsReadOncePerCacheLifetime)
     EXPECT_EQ(0, log.Count("Bitmaps/BtnLarge4"));
     for (const char* key : {"Lock", "Increment", "Decrement", "Active"})
         EXPECT_EQ(1, log.Count(std::string("Bitmaps/") + key));
-    for (const char* key : {"ValueFontName", "ValueFontSize", "ValueFontWeight", "ValueFontColor",
-                            "NameFontName", "NameFontSize", "NameFontWeight", "NameFontColor",
-                            "StackNameIcon", "StackValueIcon"})
+    for (const char* key :
+         {"ValueFontName", "ValueFontSize", "ValueFontWeight", "ValueFontColor", "NameFontName",
+          "NameFontSize", "NameFontWeight", "NameFontColor", "StackNameIcon", "StackValueIcon"})
         EXPECT_EQ(1, log.Count(std::string("LargeView/") + key)) << key;
     EXPECT_EQ(0, log.Count("LargeView/UndoRect"));
     EXPECT_EQ(24, log.Total());
@@ -298,9 +298,8 @@ TEST_F(SkinTest, EachValueIsReadOncePerCacheLifetime)
 
 TEST_F(SkinTest, MissingPicturesAndEmptyRectanglesAreLookedUpAgain)
 {
-    WriteSkin(L"water.ini",
-              "[Bitmaps]\nLock=absent.bmp\nActive=text.bmp\nBackground=\n"
-              "[CounterRect]\nBtnLarge1=0,0,0,0\n[LargeView]\nUndoRect=5,5,5,5\n");
+    WriteSkin(L"water.ini", "[Bitmaps]\nLock=absent.bmp\nActive=text.bmp\nBackground=\n"
+                            "[CounterRect]\nBtnLarge1=0,0,0,0\n[LargeView]\nUndoRect=5,5,5,5\n");
     folder.Write(L"Skins\\text.bmp", "this is not a picture");
     Skin skin(frame.window, 1, settings.application);
     LookupLog log;
@@ -445,8 +444,8 @@ TEST_F(SkinTest, PathsThatDoNotFitAreRefusedNotCut)
     std::string longPicture(room + 4, 'p');
     std::wstring cutPicture(room, L'p');
     folder.Write(skinsFolder.substr(folder.path.size()) + skinName,
-                 "[Bitmaps]\nBackground=" + longPicture + "\nLock=" +
-                     std::string(room, 'p') + "\n");
+                 "[Bitmaps]\nBackground=" + longPicture + "\nLock=" + std::string(room, 'p') +
+                     "\n");
     folder.Write(skinsFolder.substr(folder.path.size()) + cutPicture,
                  BmpBytes(4, 4, RGB(1, 1, 1), RGB(1, 1, 1)));
     settings.Set(L"SkinFile", skinName);
@@ -454,7 +453,7 @@ TEST_F(SkinTest, PathsThatDoNotFitAreRefusedNotCut)
     EXPECT_EQ(skinsFolder, skin.SkinsFolder());
     EXPECT_EQ(skinsFolder + skinName, skin.FilePath());
     EXPECT_EQ(nullptr, skin.Background());
-    EXPECT_NE(nullptr, skin.LockMarker());  // the exact name that fits does load
+    EXPECT_NE(nullptr, skin.LockMarker()); // the exact name that fits does load
 
     // A skin file name that would overrun: no path at all rather than a shorter one.
     skin.SelectFile(std::wstring(room + 1, L'x').c_str());
@@ -476,7 +475,8 @@ TEST_F(SkinTest, ExtremeValuesStayWithinLimits)
               "BtnLarge2=10,10,5,5\n[TextRect]\nBtnLarge1=99999999999,1,2,3\n"
               "[LargeView]\nValueFontSize=2147483647\nValueFontWeight=-5\n"
               "NameFontSize=-2147483648\nValueFontColor=99999,99999,99999\n"
-              "ValueFontName=" + std::string(200, 'F') + "\n");
+              "ValueFontName=" +
+                  std::string(200, 'F') + "\n");
     Skin skin(frame.window, 4, settings.application);
     HDC dc = GetDC(frame.window);
     EXPECT_NE(nullptr, skin.ValueFont(dc));
@@ -489,4 +489,4 @@ TEST_F(SkinTest, ExtremeValuesStayWithinLimits)
     skin.ValueFontColor();
 }
 
-}  // namespace
+} // namespace

@@ -42,8 +42,8 @@ private:
 class TestWindow {
 public:
     TestWindow()
-        : window(CreateWindowExW(0, L"STATIC", L"frame", WS_POPUP, 0, 0, 240, 268, nullptr,
-                                 nullptr, GetModuleHandleW(nullptr), nullptr))
+        : window(CreateWindowExW(0, L"STATIC", L"frame", WS_POPUP, 0, 0, 240, 268, nullptr, nullptr,
+                                 GetModuleHandleW(nullptr), nullptr))
     {
     }
     ~TestWindow() { DestroyWindow(window); }
@@ -92,10 +92,9 @@ inline std::string BmpBytes(int width, int height, COLORREF fill, COLORREF corne
 // A 1 x 1 GIF whose one pixel is red.
 inline std::string RedPixelGif()
 {
-    static const unsigned char gif[] = {'G',  'I',  'F',  '8',  '9',  'a',  1,    0,    1,
-                                        0,    0x80, 0,    0,    0xFF, 0,    0,    0,    0,
-                                        0xFF, ',',  0,    0,    0,    0,    1,    0,    1,
-                                        0,    0,    2,    2,    0x44, 1,    0,    ';'};
+    static const unsigned char gif[] = {'G', 'I',  'F', '8', '9', 'a', 1,    0,    1, 0, 0x80, 0,
+                                        0,   0xFF, 0,   0,   0,   0,   0xFF, ',',  0, 0, 0,    0,
+                                        1,   0,    1,   0,   0,   2,   2,    0x44, 1, 0, ';'};
     return std::string(reinterpret_cast<const char*>(gif), sizeof gif);
 }
 
