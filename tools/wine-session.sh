@@ -36,6 +36,12 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
     "$WINESERVER" -w
 fi
 "$WINESERVER" -p
+# Without a window manager (our own Xvfb) Wine would wait for one on every window it shows.
+if [ -n "$xvfb_pid" ]; then
+    "$WINELOADER" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+else
+    "$WINELOADER" reg delete 'HKCU\Software\Wine\X11 Driver' /v Managed /f >/dev/null 2>&1
+fi
 # Start Wine's services and desktop now, detached from our output: started later by a test
 # program, they would inherit its pipes and keep CTest waiting for them.
 "$WINELOADER" wineboot </dev/null >/dev/null 2>&1
