@@ -180,29 +180,30 @@ def marker(width, height, draw):
 
 def lock_marker(body, shackle, hole):
     def draw(c):
-        c.shape(ring(6, 6, 4.6, 1.8), shackle, box=(0, 0, 12, 7))
-        c.shape(lambda x, y: 1 <= x < 11 and 6 <= y < 14, body)
-        c.shape(lambda x, y: 5 <= x < 7 and 8 <= y < 12, hole)
-    return marker(12, 14, draw)
+        c.shape(ring(5, 4.8, 3.6, 1.4), shackle, box=(0, 0, 10, 6))
+        c.shape(lambda x, y: 1 <= x < 9 and 5 <= y < 11, body)
+        c.shape(lambda x, y: 4 <= x < 6 and 7 <= y < 9.5, hole)
+    return marker(10, 11, draw)
 
 
 def arrow_marker(colour, up, edge):
     def draw(c):
-        pts = [(6.5, 1), (12, 7), (9, 7), (9, 12), (4, 12), (4, 7), (1, 7)]
+        pts = [(5.5, 0.5), (10.5, 5.5), (7.5, 5.5), (7.5, 10.5), (3.5, 10.5), (3.5, 5.5),
+               (0.5, 5.5)]
+        inner = [(5.5, 2), (8.8, 4.7), (6.6, 4.7), (6.6, 9.6), (4.4, 9.6), (4.4, 4.7),
+                 (2.2, 4.7)]
         if not up:
-            pts = [(x, 13 - y) for x, y in pts]
+            pts = [(x, 11 - y) for x, y in pts]
+            inner = [(x, 11 - y) for x, y in inner]
         c.shape(polygon(pts), edge)
-        inner = [(6.5, 2.6), (10.2, 6.3), (8, 6.3), (8, 11), (5, 11), (5, 6.3), (2.8, 6.3)]
-        if not up:
-            inner = [(x, 13 - y) for x, y in inner]
         c.shape(polygon(inner), colour)
-    return marker(13, 13, draw)
+    return marker(11, 11, draw)
 
 
-def active_marker(colour, edge, size=10):
+def active_marker(colour, edge, size=9):
     def draw(c):
-        c.shape(polygon([(1, 1), (size - 1, size / 2), (1, size - 1)]), edge)
-        c.shape(polygon([(2, 2.8), (size - 3, size / 2), (2, size - 2.8)]), colour)
+        c.shape(polygon([(0.5, 0.5), (size - 0.5, size / 2), (0.5, size - 0.5)]), edge)
+        c.shape(polygon([(1.6, 2.2), (size - 2.4, size / 2), (1.6, size - 2.2)]), colour)
     return marker(size, size, draw)
 
 
@@ -321,7 +322,7 @@ def write_skin(name, info, pictures, view_settings, rects=None, text_rects=None)
 
 def text_inset(rect, dx, dy):
     left, top, right, bottom = rect
-    return (left + dx, top + dy, right - dx, bottom - dy)
+    return (left + dx, top + dy, right - dx, bottom - dy + 2)
 
 
 def make_water():
@@ -347,7 +348,7 @@ def make_water():
         os.path.join(SKINS, "water_active.bmp"))
     rects = [("BtnLarge%d" % (i + 1), r) for i, r in enumerate(DEFAULT_LARGE)]
     rects += [("BtnSmall%d" % (i + 1), r) for i, r in enumerate(DEFAULT_SMALL)]
-    texts = [("BtnLarge%d" % (i + 1), text_inset(r, 12, 4)) for i, r in enumerate(DEFAULT_LARGE)]
+    texts = [("BtnLarge%d" % (i + 1), text_inset(r, 12, 6)) for i, r in enumerate(DEFAULT_LARGE)]
     texts += [("BtnSmall%d" % (i + 1), text_inset(r, 8, 5)) for i, r in enumerate(DEFAULT_SMALL)]
     navy, blue = "102,58,11", "122,79,29"  # blue,green,red
     write_skin("water.ini", {
@@ -392,7 +393,7 @@ def make_ember():
         os.path.join(SKINS, "ember_up.bmp"))
     arrow_marker((120, 190, 255), False, (40, 80, 140)).save_bmp(
         os.path.join(SKINS, "ember_down.bmp"))
-    active_marker((255, 90, 40), (130, 30, 10), 9).save_bmp(
+    active_marker((255, 90, 40), (130, 30, 10), 8).save_bmp(
         os.path.join(SKINS, "ember_active.bmp"))
     rects = [("BtnLarge%d" % (i + 1), r) for i, r in enumerate(ember_large())]
     rects += [("BtnSmall%d" % (i + 1), r) for i, r in enumerate(ember_small())]
@@ -407,13 +408,13 @@ def make_ember():
         "Copyright": "Copyright (c) Quillon Software. Free to use with Tallomat.",
     }, pictures, [
         ("LargeView", [("UndoRect", rect_text(ember_undo())), ("StackNameIcon", "1"),
-                       ("StackValueIcon", "1"), ("ValueFontName", "Courier New"),
-                       ("ValueFontSize", "22"), ("ValueFontWeight", "700"),
+                       ("StackValueIcon", "1"), ("ValueFontName", "Tahoma"),
+                       ("ValueFontSize", "20"), ("ValueFontWeight", "700"),
                        ("ValueFontColor", amber), ("NameFontName", "Tahoma"),
                        ("NameFontSize", "8"), ("NameFontWeight", "700"),
                        ("NameFontColor", cream)]),
         ("SmallView", [("UndoRect", rect_text(ember_undo())), ("StackNameIcon", "1"),
-                       ("StackValueIcon", "1"), ("ValueFontName", "Courier New"),
+                       ("StackValueIcon", "1"), ("ValueFontName", "Tahoma"),
                        ("ValueFontSize", "16"), ("ValueFontWeight", "700"),
                        ("ValueFontColor", amber), ("NameFontName", "Tahoma"),
                        ("NameFontSize", "8"), ("NameFontWeight", "700"),
