@@ -490,3 +490,54 @@ TEST_F(SkinTest, ExtremeValuesStayWithinLimits)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SkinTest, MutatedSkinFilesThroughEveryGetter)
+{
+    WritePictures();
+    unsigned state = 12345;
+    auto next = [&state] {
+        state = state * 1103515245u + 12345u;
+        return (state >> 8) & 0xFFFFFF;
+    };
+    const std::string seed = FullSkin;
+    const char odd[] = {'[', ']', '=', ',', '"', '\'', ';', '\r', '\n', ' ', '\t', '-', '9', 8, 0};
+    HDC dc = GetDC(frame.window);
+    for (int round = 0; round < 100; ++round) {
+        std::string text = seed;
+        for (unsigned edits = 1 + next() % 12; edits > 0; --edits) {
+            size_t at = next() % (text.size() + 1);
+            switch (next() % 4) {
+            case 0:
+                if (at < text.size())
+                    text[at] = odd[next() % sizeof odd];
+                break;
+            case 1: text.insert(at, 1, odd[next() % sizeof odd]); break;
+            case 2: text.insert(at, std::string(next() % 300, static_cast<char>('0' + next() % 10)));
+                break;
+            default:
+                if (at < text.size())
+                    text.erase(at, next() % 30);
+                break;
+            }
+        }
+        WriteSkin(L"water.ini", text);
+        Skin skin(frame.window, 1 + round % 6, settings.application);
+        for (int count : {6, 2}) {
+            skin.SetCounterCount(count);
+            PaintGetters(skin, 6, dc);
+            skin.UndoRect();
+            for (int index : {-1, 6, 7}) {
+                RECT none = {};
+                EXPECT_EQ(nullptr, skin.ButtonFace(index));
+                EXPECT_TRUE(skin.CounterRect(index) == none);
+                EXPECT_TRUE(skin.TextRect(index) == none);
+            }
+            EXPECT_LE(wcslen(FontOf(skin.NameFont(dc)).lfFaceName), 31u);
+        }
+    }
+    ReleaseDC(frame.window, dc);
+}
+
+}  // namespace
