@@ -7,6 +7,7 @@
 #include "install_app.h"
 #include "install_description.h"
 #include "resource.h"
+#include "setup_app.h"
 #include "setup_window.h"
 #include "test_support.h"
 
@@ -151,6 +152,60 @@ TEST(SetupWindow, ALongWindowTitleWrapsAtWordsInWhite) {
     })});
     EXPECT_EQ(0, RunInstaller());
     ExpectNoFailures(driver);
+}
+
+// The rightmost column holding white pixels in the first line of the title.
+int TitleRightEdge(const std::string& title) {
+    TempFolder folder;
+    folder.WriteFile("Install.ini", "[Installer]\r\nWindowTitle=" + title + "\r\n");
+    int right = -1;
+    DialogDriver driver({OverGradient(kNotEnoughInformation, [&](HWND background) {
+        HDC dc = GetDC(background);
+        for (int x = 0; x < 400; ++x) {
+            for (int y = 0; y < 70; ++y) {
+                if (GetPixel(dc, x, y) == RGB(255, 255, 255)) right = x;
+            }
+        }
+        ReleaseDC(background, dc);
+    })});
+    EXPECT_EQ(0, RunInstaller());
+    ExpectNoFailures(driver);
+    return right;
+}
+
+TEST(SetupWindow, AnAmpersandInTheTitleIsShownLiterally) {
+    const int plain = TitleRightEdge("WW");
+    const int withAmpersand = TitleRightEdge("W&W");
+    EXPECT_GT(plain, 0);
+    // As a prefix the ampersand would only underline the second W.
+    EXPECT_GT(withAmpersand, plain + 10);
+}
+
+class NoWindowApp : public SetupApp {
+public:
+    using SetupApp::SetupApp;
+    SetupWindow* MakeWindow() override { return nullptr; }
+};
+
+// A window of a class that nobody registers: creating it fails.
+class UnregisteredWindow : public SetupWindow {
+public:
+    UnregisteredWindow() : SetupWindow(0, 0) { className_ = "Tallomat_NoSuchClass"; }
+    bool RegisterWindowClass(HINSTANCE) override { return false; }
+    void OnStart() override {}
+};
+
+class UnregisteredApp : public SetupApp {
+public:
+    using SetupApp::SetupApp;
+    SetupWindow* MakeWindow() override { return new UnregisteredWindow(); }
+};
+
+TEST(SetupApp, EndsWithMinusOneWhenNoWindowCanBeMade) {
+    NoWindowApp noObject(GetModuleHandleA(nullptr), "", SW_SHOWNORMAL);
+    EXPECT_EQ(-1, noObject.Run());
+    UnregisteredApp noWindow(GetModuleHandleA(nullptr), "", SW_SHOWNORMAL);
+    EXPECT_EQ(-1, noWindow.Run());
 }
 
 TEST(FindAppManager, ReadsTheAppPathsKeyOrShowsTheActiveSyncMessage) {
