@@ -1,0 +1,572 @@
+// Object-store databases on the desktop: each database is one file in the store folder, held
+// in memory while open and written whole, durably, by every change (object_store_file.cpp).
+#include "pocketpc/object_store.h"
+
+#include <shlobj.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <memory>
+
+#include "pocketpc/object_store_file.h"
+
+namespace {
+
+const WCHAR kFileExtension[] = L".cedb";
+const CEOID kFirstDatabaseOid = 0x80000000u;  // record identifiers stay below it
+
+struct Database {
+    std::wstring path;
+    DatabaseImage image;
+    DWORD fileSize = 0;
+};
+
+struct OpenDatabase {
+    std::shared_ptr<Database> database;
+    CEOID current = 0;  // the record at the seek position, 0 for none
+    DWORD flags = 0;
+};
+
+std::wstring storeFolder;  // empty: the default folder
+std::map<std::wstring, std::shared_ptr<Database>> databases;  // by upper-case path
+std::map<HANDLE, OpenDatabase> openDatabases;
+
+template <typename T>
+T Fail(DWORD error, T result) {
+    SetLastError(error);
+    return result;
+}
+
+std::wstring StoreFolder() {
+    if (!storeFolder.empty()) return storeFolder;
+    WCHAR base[MAX_PATH];
+    if (FAILED(SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, base)))
+        return L"";
+    std::wstring folder = base;
+    if (folder.empty() || folder.back() != L'\\') folder += L'\\';
+    return folder + L"Tallomat\\";
+}
+
+bool IsSystemVolume(const CEGUID* guid) {
+    return guid == nullptr || CHECK_SYSTEMGUID(guid);
+}
+
+// The file of a database name such as "\Tallomat": the name without its leading
+// backslashes, which must make a plain file name.
+bool FileNameForDatabase(LPCWSTR name, std::wstring* fileName) {
+    if (name == nullptr) return false;
+    size_t length = wcsnlen(name, CEDB_MAXDBASENAMELEN);
+    if (length == 0 || length >= CEDB_MAXDBASENAMELEN) return false;
+    std::wstring plain(name, length);
+    plain.erase(0, plain.find_first_not_of(L'\\'));
+    if (plain.empty() || plain.back() == L'.' || plain.back() == L' ') return false;
+    for (WCHAR c : plain)
+        if (c < 32 || wcschr(L"\\/:*?\"<>|", c)) return false;
+    *fileName = plain + kFileExtension;
+    return true;
+}
+
+std::wstring UpperCase(std::wstring text) {
+    if (!text.empty()) CharUpperBuffW(&text[0], static_cast<DWORD>(text.size()));
+    return text;
+}
+
+CEOID DatabaseOidForName(const std::wstring& name) {
+    DWORD hash = 2166136261u;
+    for (WCHAR c : UpperCase(name)) {
+        hash = (hash ^ (c & 0xFF)) * 16777619u;
+        hash = (hash ^ (c >> 8)) * 16777619u;
+    }
+    return kFirstDatabaseOid | hash;
+}
+
+// The open database with this identifier in the current store folder, if any.
+Database* FindLoadedDatabase(CEOID oid) {
+    const std::wstring folder = UpperCase(StoreFolder());
+    for (const auto& entry : databases) {
+        const std::wstring& key = entry.first;
+        if (entry.second->image.oid == oid && key.compare(0, folder.size(), folder) == 0 &&
+            key.find(L'\\', folder.size()) == std::wstring::npos)
+            return entry.second.get();
+    }
+    return nullptr;
+}
+
+// Finds the file of an open or stored database by its identifier.
+bool FindDatabasePath(CEOID oid, std::wstring* path) {
+    if (Database* loaded = FindLoadedDatabase(oid)) {
+        *path = loaded->path;
+        return true;
+    }
+    std::wstring folder = StoreFolder();
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((folder + L"*" + kFileExtension).c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return false;
+    bool matched = false;
+    do {
+        DatabaseImage image;
+        std::wstring candidate = folder + found.cFileName;
+        if (LoadDatabaseFile(candidate, &image, nullptr) == 0 && image.oid == oid) {
+            *path = candidate;
+            matched = true;
+        }
+    } while (!matched && FindNextFileW(search, &found));
+    FindClose(search);
+    return matched;
+}
+
+// Forgets handles that the caller has closed, and databases that no handle uses.
+void ForgetClosedHandles() {
+    for (auto it = openDatabases.begin(); it != openDatabases.end();) {
+        DWORD handleFlags;
+        if (GetHandleInformation(it->first, &handleFlags))
+            ++it;
+        else
+            it = openDatabases.erase(it);
+    }
+    for (auto it = databases.begin(); it != databases.end();) {
+        if (it->second.use_count() == 1)
+            it = databases.erase(it);
+        else
+            ++it;
+    }
+}
+
+OpenDatabase* FindOpenDatabase(HANDLE handle) {
+    auto it = openDatabases.find(handle);
+    return it == openDatabases.end() ? nullptr : &it->second;
+}
+
+const StoredProperty* FindProperty(const StoredRecord& record, CEPROPID id) {
+    for (const StoredProperty& p : record.properties)
+        if (p.id == id) return &p;
+    return nullptr;
+}
+
+template <typename T>
+T ValueAs(const StoredProperty& p) {
+    T value;
+    memcpy(&value, p.data.data(), sizeof value);
+    return value;
+}
+
+template <typename T>
+int Order(T a, T b) {
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+int CompareValues(const StoredProperty& a, const StoredProperty& b, DWORD sortFlags) {
+    switch (TypeFromPropID(a.id)) {
+    case CEVT_I2:
+        return Order(ValueAs<short>(a), ValueAs<short>(b));
+    case CEVT_UI2:
+        return Order(ValueAs<USHORT>(a), ValueAs<USHORT>(b));
+    case CEVT_I4:
+    case CEVT_BOOL:
+        return Order(ValueAs<LONG>(a), ValueAs<LONG>(b));
+    case CEVT_UI4:
+        return Order(ValueAs<ULONG>(a), ValueAs<ULONG>(b));
+    case CEVT_R8:
+        return Order(ValueAs<double>(a), ValueAs<double>(b));
+    case CEVT_FILETIME:
+        return Order(ValueAs<ULONGLONG>(a), ValueAs<ULONGLONG>(b));
+    case CEVT_LPWSTR: {
+        int result = CompareStringW(
+            LOCALE_INVARIANT, (sortFlags & CEDB_SORT_CASEINSENSITIVE) ? NORM_IGNORECASE : 0,
+            reinterpret_cast<LPCWSTR>(a.data.data()), static_cast<int>(a.data.size() / 2),
+            reinterpret_cast<LPCWSTR>(b.data.data()), static_cast<int>(b.data.size() / 2));
+        return result == 0 ? 0 : result - CSTR_EQUAL;
+    }
+    default:
+        return 0;
+    }
+}
+
+// Order of two records by the sort key; records without the key come last (or first).
+int CompareRecords(const StoredRecord& a, const StoredRecord& b, const SORTORDERSPEC& sort) {
+    const StoredProperty* ka = FindProperty(a, sort.propid);
+    const StoredProperty* kb = FindProperty(b, sort.propid);
+    int unknown = (sort.dwFlags & CEDB_SORT_UNKNOWNFIRST) ? -1 : 1;
+    if (!ka || !kb) return (!ka && !kb) ? 0 : (!ka ? unknown : -unknown);
+    int order = CompareValues(*ka, *kb, sort.dwFlags);
+    return (sort.dwFlags & CEDB_SORT_DESCENDING) ? -order : order;
+}
+
+bool SameKey(const StoredProperty* a, const StoredProperty* b) {
+    if (!a || !b) return a == b;
+    return a->data == b->data;
+}
+
+// Puts a record whose key is new among the others: before the records of an equal key when
+// `firstAmongEquals`, else after them.
+void PlaceRecord(DatabaseImage* image, StoredRecord record, bool firstAmongEquals) {
+    std::vector<StoredRecord>& records = image->records;
+    if (image->sortOrders.empty()) {
+        records.push_back(std::move(record));
+        return;
+    }
+    const SORTORDERSPEC& sort = image->sortOrders[0];
+    auto at = records.begin();
+    while (at != records.end()) {
+        int order = CompareRecords(*at, record, sort);
+        if (order > 0 || (order == 0 && firstAmongEquals)) break;
+        ++at;
+    }
+    records.insert(at, std::move(record));
+}
+
+bool ToStoredProperty(const CEPROPVAL& value, StoredProperty* property) {
+    property->id = value.propid;
+    WORD type = TypeFromPropID(value.propid);
+    int fixed = FixedValueSize(type);
+    if (fixed < 0) return false;
+    if (fixed > 0) {
+        property->data.resize(fixed);
+        memcpy(property->data.data(), &value.val, fixed);
+        return true;
+    }
+    if (type == CEVT_LPWSTR) {
+        if (value.val.lpwstr == nullptr) return false;
+        size_t length = wcsnlen(value.val.lpwstr, CEDB_MAXPROPDATASIZE / sizeof(WCHAR));
+        if (length * sizeof(WCHAR) >= CEDB_MAXPROPDATASIZE) return false;
+        const BYTE* text = reinterpret_cast<const BYTE*>(value.val.lpwstr);
+        property->data.assign(text, text + length * sizeof(WCHAR));
+        return true;
+    }
+    if (value.val.blob.dwCount > CEDB_MAXPROPDATASIZE) return false;
+    if (value.val.blob.dwCount > 0 && value.val.blob.lpb == nullptr) return false;
+    property->data.assign(value.val.blob.lpb, value.val.blob.lpb + value.val.blob.dwCount);
+    return true;
+}
+
+// Makes `next` the database's state: written durably first, then taken into memory.
+DWORD Commit(Database* database, DatabaseImage next) {
+    GetSystemTimeAsFileTime(&next.lastModified);
+    std::vector<BYTE> bytes = SerializeDatabase(next);
+    DWORD error = SaveDatabaseFile(database->path, bytes, true);
+    if (error != 0) return error;
+    database->image = std::move(next);
+    database->fileSize = static_cast<DWORD>(bytes.size());
+    return 0;
+}
+
+int IndexOfRecord(const DatabaseImage& image, CEOID oid) {
+    for (size_t i = 0; i < image.records.size(); ++i)
+        if (image.records[i].oid == oid) return static_cast<int>(i);
+    return -1;
+}
+
+}  // namespace
+
+void SetObjectStoreFolder(LPCWSTR folder) {
+    storeFolder = folder ? folder : L"";
+    if (!storeFolder.empty() && storeFolder.back() != L'\\') storeFolder += L'\\';
+}
+
+BOOL GetObjectStoreFolder(LPWSTR folder, DWORD length) {
+    std::wstring current = StoreFolder();
+    if (current.empty() || folder == nullptr || current.size() >= length) return FALSE;
+    memcpy(folder, current.c_str(), (current.size() + 1) * sizeof(WCHAR));
+    return TRUE;
+}
+
+HANDLE CeOpenDatabaseEx(PCEGUID pguid, PCEOID poid, LPWSTR lpszName, CEPROPID propid,
+                        DWORD dwFlags, CENOTIFYREQUEST* /*pRequest: no notifications here*/) {
+    if (!IsSystemVolume(pguid)) return Fail(ERROR_INVALID_PARAMETER, INVALID_HANDLE_VALUE);
+    std::wstring path;
+    if (lpszName != nullptr) {
+        std::wstring fileName;
+        if (!FileNameForDatabase(lpszName, &fileName))
+            return Fail(ERROR_INVALID_PARAMETER, INVALID_HANDLE_VALUE);
+        path = StoreFolder() + fileName;
+    } else if (poid != nullptr && *poid != 0) {
+        if (!FindDatabasePath(*poid, &path)) return Fail(ERROR_FILE_NOT_FOUND, INVALID_HANDLE_VALUE);
+    } else {
+        return Fail(ERROR_INVALID_PARAMETER, INVALID_HANDLE_VALUE);
+    }
+
+    auto database = std::make_shared<Database>();
+    database->path = path;
+    DWORD error = LoadDatabaseFile(path, &database->image, &database->fileSize);
+    if (error != 0) return Fail(error, INVALID_HANDLE_VALUE);
+    const std::vector<SORTORDERSPEC>& sorts = database->image.sortOrders;
+    if (propid != 0 && (sorts.empty() || sorts[0].propid != propid))
+        return Fail(ERROR_INVALID_PARAMETER, INVALID_HANDLE_VALUE);
+
+    // The object is only the handle's identity; CloseHandle ends it.
+    HANDLE handle = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (handle == nullptr) return INVALID_HANDLE_VALUE;
+    openDatabases.erase(handle);  // a closed handle whose value came back
+    ForgetClosedHandles();
+
+    // Handles of one database share its state; a new open takes the file as it is now.
+    std::shared_ptr<Database>& shared = databases[UpperCase(path)];
+    if (shared)
+        *shared = std::move(*database);
+    else
+        shared = database;
+    OpenDatabase& open = openDatabases[handle];
+    open.database = shared;
+    open.flags = dwFlags;
+    open.current = shared->image.records.empty() ? 0 : shared->image.records[0].oid;
+    if (poid) *poid = shared->image.oid;
+    return handle;
+}
+
+CEOID CeCreateDatabaseEx(PCEGUID pguid, CEDBASEINFO* pInfo) {
+    if (!IsSystemVolume(pguid) || pInfo == nullptr || !(pInfo->dwFlags & CEDB_VALIDNAME))
+        return Fail(ERROR_INVALID_PARAMETER, CEOID(0));
+    std::wstring fileName;
+    if (!FileNameForDatabase(pInfo->szDbaseName, &fileName))
+        return Fail(ERROR_INVALID_PARAMETER, CEOID(0));
+
+    DatabaseImage image;
+    image.name.assign(pInfo->szDbaseName, wcsnlen(pInfo->szDbaseName, CEDB_MAXDBASENAMELEN));
+    image.oid = DatabaseOidForName(image.name);
+    if (pInfo->dwFlags & CEDB_VALIDTYPE) image.type = pInfo->dwDbaseType;
+    if (pInfo->dwFlags & CEDB_VALIDDBFLAGS) image.flags = pInfo->dwFlags & ~0xFFFFu;
+    if (pInfo->dwFlags & CEDB_VALIDSORTSPEC) {
+        // One sort order is kept; CeOpenDatabaseEx sorts by it.
+        if (pInfo->wNumSortOrder > 1) return Fail(ERROR_INVALID_PARAMETER, CEOID(0));
+        for (WORD i = 0; i < pInfo->wNumSortOrder; ++i) {
+            WORD type = TypeFromPropID(pInfo->rgSortSpecs[i].propid);
+            if (FixedValueSize(type) < 0 || type == CEVT_BLOB)
+                return Fail(ERROR_INVALID_PARAMETER, CEOID(0));
+            image.sortOrders.push_back(pInfo->rgSortSpecs[i]);
+        }
+    }
+    GetSystemTimeAsFileTime(&image.lastModified);
+
+    std::wstring folder = StoreFolder();
+    if (folder.empty()) return Fail(ERROR_PATH_NOT_FOUND, CEOID(0));
+    if (!CreateDirectoryW(folder.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
+        return 0;
+    std::wstring path = folder + fileName;
+    // Any file in the database's place, readable or not, is kept.
+    if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES)
+        return Fail(ERROR_DUP_NAME, CEOID(0));
+    DWORD error = SaveDatabaseFile(path, SerializeDatabase(image), false);
+    if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) error = ERROR_DUP_NAME;
+    if (error != 0) return Fail(error, CEOID(0));
+    return image.oid;
+}
+
+CEOID CeSeekDatabase(HANDLE hDatabase, DWORD dwSeekType, DWORD dwValue, LPDWORD lpdwIndex) {
+    OpenDatabase* open = FindOpenDatabase(hDatabase);
+    if (!open) return Fail(ERROR_INVALID_HANDLE, CEOID(0));
+    const DatabaseImage& image = open->database->image;
+    int index;
+    switch (dwSeekType) {
+    case CEDB_SEEK_CEOID:
+        index = IndexOfRecord(image, dwValue);
+        break;
+    case CEDB_SEEK_BEGINNING:
+        index = dwValue < image.records.size() ? static_cast<int>(dwValue) : -1;
+        break;
+    case CEDB_SEEK_CURRENT: {
+        int from = IndexOfRecord(image, open->current);
+        LONGLONG to = static_cast<LONGLONG>(from) + static_cast<LONG>(dwValue);
+        index = (from < 0 || to < 0 || to >= static_cast<LONGLONG>(image.records.size()))
+                    ? -1
+                    : static_cast<int>(to);
+        break;
+    }
+    default:
+        return Fail(ERROR_INVALID_PARAMETER, CEOID(0));
+    }
+    if (index < 0) return Fail(ERROR_SEEK, CEOID(0));
+    open->current = image.records[index].oid;
+    if (lpdwIndex) *lpdwIndex = static_cast<DWORD>(index);
+    return open->current;
+}
+
+CEOID CeReadRecordProps(HANDLE hDbase, DWORD dwFlags, LPWORD lpcPropID, CEPROPID* rgPropID,
+                        LPBYTE* lplpBuffer, LPDWORD lpcbBuffer) {
+    OpenDatabase* open = FindOpenDatabase(hDbase);
+    if (!open) return Fail(ERROR_INVALID_HANDLE, CEOID(0));
+    if (lpcPropID == nullptr || lplpBuffer == nullptr || lpcbBuffer == nullptr)
+        return Fail(ERROR_INVALID_PARAMETER, CEOID(0));
+    const DatabaseImage& image = open->database->image;
+    if (open->current == 0) return Fail(ERROR_NO_MORE_ITEMS, CEOID(0));
+    int index = IndexOfRecord(image, open->current);
+    if (index < 0) return Fail(ERROR_KEY_DELETED, CEOID(0));
+    const StoredRecord& record = image.records[index];
+
+    // The properties to hand out, in the order asked for; a missing one is marked.
+    std::vector<std::pair<CEPROPID, const StoredProperty*>> wanted;
+    if (rgPropID == nullptr) {
+        for (const StoredProperty& p : record.properties) wanted.emplace_back(p.id, &p);
+    } else {
+        for (WORD i = 0; i < *lpcPropID; ++i)
+            wanted.emplace_back(rgPropID[i], FindProperty(record, rgPropID[i]));
+    }
+
+    // Layout: the CEPROPVAL array, then the texts with terminators, then the blobs.
+    size_t size = wanted.size() * sizeof(CEPROPVAL);
+    for (const auto& w : wanted)
+        if (w.second && TypeFromPropID(w.first) == CEVT_LPWSTR) size += w.second->data.size() + 2;
+    for (const auto& w : wanted)
+        if (w.second && TypeFromPropID(w.first) == CEVT_BLOB) size += w.second->data.size();
+    if (size > 0xFFFFFFFFu) return Fail(ERROR_NOT_ENOUGH_MEMORY, CEOID(0));
+
+    if (*lplpBuffer == nullptr || *lpcbBuffer < size) {
+        if (!(dwFlags & CEDB_ALLOWREALLOC)) {
+            *lpcbBuffer = static_cast<DWORD>(size);
+            return Fail(ERROR_INSUFFICIENT_BUFFER, CEOID(0));
+        }
+        HLOCAL buffer = *lplpBuffer == nullptr
+                            ? LocalAlloc(LMEM_FIXED, size ? size : 1)
+                            : LocalReAlloc(*lplpBuffer, size ? size : 1, LMEM_MOVEABLE);
+        if (buffer == nullptr) return Fail(ERROR_NOT_ENOUGH_MEMORY, CEOID(0));
+        *lplpBuffer = static_cast<LPBYTE>(buffer);
+        *lpcbBuffer = static_cast<DWORD>(size);
+    }
+
+    BYTE* base = *lplpBuffer;
+    CEPROPVAL* values = reinterpret_cast<CEPROPVAL*>(base);
+    BYTE* text = base + wanted.size() * sizeof(CEPROPVAL);
+    BYTE* blobs = text;
+    for (const auto& w : wanted)
+        if (w.second && TypeFromPropID(w.first) == CEVT_LPWSTR) blobs += w.second->data.size() + 2;
+    bool anyFound = false;
+    for (size_t i = 0; i < wanted.size(); ++i) {
+        CEPROPVAL& v = values[i];
+        memset(&v, 0, sizeof v);
+        v.propid = wanted[i].first;
+        const StoredProperty* p = wanted[i].second;
+        if (!p) {
+            v.wFlags = CEDB_PROPNOTFOUND;
+            continue;
+        }
+        anyFound = true;
+        WORD type = TypeFromPropID(p->id);
+        if (type == CEVT_LPWSTR) {
+            memcpy(text, p->data.data(), p->data.size());
+            text[p->data.size()] = 0;
+            text[p->data.size() + 1] = 0;
+            v.val.lpwstr = reinterpret_cast<LPWSTR>(text);
+            text += p->data.size() + 2;
+        } else if (type == CEVT_BLOB) {
+            if (!p->data.empty()) memcpy(blobs, p->data.data(), p->data.size());
+            v.val.blob.dwCount = static_cast<DWORD>(p->data.size());
+            v.val.blob.lpb = blobs;
+            blobs += p->data.size();
+        } else {
+            memcpy(&v.val, p->data.data(), p->data.size());
+        }
+    }
+    *lpcPropID = static_cast<WORD>(wanted.size());
+    if (!anyFound && !wanted.empty()) return Fail(ERROR_NO_DATA, CEOID(0));
+
+    CEOID oid = record.oid;
+    if (open->flags & CEDB_AUTOINCREMENT)
+        open->current = static_cast<size_t>(index) + 1 < image.records.size()
+                            ? image.records[index + 1].oid
+                            : 0;
+    return oid;
+}
+
+CEOID CeWriteRecordProps(HANDLE hDbase, CEOID oidRecord, WORD cPropID, CEPROPVAL* rgPropVal) {
+    OpenDatabase* open = FindOpenDatabase(hDbase);
+    if (!open) return Fail(ERROR_INVALID_HANDLE, CEOID(0));
+    if (cPropID == 0 || rgPropVal == nullptr) return Fail(ERROR_INVALID_PARAMETER, CEOID(0));
+    Database* database = open->database.get();
+    DatabaseImage next = database->image;
+
+    StoredRecord record;
+    if (oidRecord == 0) {
+        if (next.records.size() >= 0xFFFF || next.nextRecordOid >= kFirstDatabaseOid)
+            return Fail(ERROR_DISK_FULL, CEOID(0));
+        record.oid = next.nextRecordOid++;
+    } else {
+        int index = IndexOfRecord(next, oidRecord);
+        if (index < 0) return Fail(ERROR_INVALID_PARAMETER, CEOID(0));
+        record = std::move(next.records[index]);
+        next.records.erase(next.records.begin() + index);
+    }
+    const CEPROPID sortProperty = next.sortOrders.empty() ? 0 : next.sortOrders[0].propid;
+    const StoredProperty* oldKey = FindProperty(record, sortProperty);
+    StoredProperty keyBefore;
+    if (oldKey) keyBefore = *oldKey;
+
+    for (WORD i = 0; i < cPropID; ++i) {
+        const CEPROPVAL& value = rgPropVal[i];
+        auto existing = std::find_if(record.properties.begin(), record.properties.end(),
+                                     [&](const StoredProperty& p) { return p.id == value.propid; });
+        if (value.wFlags & CEDB_PROPDELETE) {
+            if (existing != record.properties.end()) record.properties.erase(existing);
+            continue;
+        }
+        StoredProperty property;
+        if (!ToStoredProperty(value, &property)) return Fail(ERROR_INVALID_PARAMETER, CEOID(0));
+        if (existing != record.properties.end())
+            *existing = std::move(property);
+        else
+            record.properties.push_back(std::move(property));
+    }
+
+    // Records of an equal key: one that gets its key by a write of that key alone (a
+    // renumbering) goes before the others; a new record, or one written with several
+    // properties at once (an edit), goes after them. A record whose key stays keeps its place.
+    const StoredProperty* newKey = FindProperty(record, sortProperty);
+    if (oidRecord != 0 && SameKey(oldKey ? &keyBefore : nullptr, newKey)) {
+        int index = 0;
+        for (const StoredRecord& r : database->image.records) {
+            if (r.oid == oidRecord) break;
+            ++index;
+        }
+        next.records.insert(next.records.begin() + index, std::move(record));
+    } else {
+        bool keyAlone = oidRecord != 0 && cPropID == 1 && rgPropVal[0].propid == sortProperty;
+        PlaceRecord(&next, std::move(record), keyAlone);
+    }
+
+    CEOID oid = oidRecord != 0 ? oidRecord : next.nextRecordOid - 1;
+    DWORD error = Commit(database, std::move(next));
+    if (error != 0) return Fail(error, CEOID(0));
+    return oid;
+}
+
+BOOL CeDeleteRecord(HANDLE hDatabase, CEOID oidRecord) {
+    OpenDatabase* open = FindOpenDatabase(hDatabase);
+    if (!open) return Fail(ERROR_INVALID_HANDLE, FALSE);
+    Database* database = open->database.get();
+    int index = IndexOfRecord(database->image, oidRecord);
+    if (index < 0) return Fail(ERROR_INVALID_PARAMETER, FALSE);
+    DatabaseImage next = database->image;
+    next.records.erase(next.records.begin() + index);
+    DWORD error = Commit(database, std::move(next));
+    if (error != 0) return Fail(error, FALSE);
+    return TRUE;
+}
+
+BOOL CeOidGetInfoEx(PCEGUID pguid, CEOID oid, CEOIDINFO* oidInfo) {
+    if (!IsSystemVolume(pguid) || oidInfo == nullptr || oid == 0)
+        return Fail(ERROR_INVALID_PARAMETER, FALSE);
+    DatabaseImage loaded;
+    const DatabaseImage* image = nullptr;
+    DWORD fileSize = 0;
+    if (Database* database = FindLoadedDatabase(oid)) {
+        image = &database->image;
+        fileSize = database->fileSize;
+    }
+    std::wstring path;
+    if (!image && FindDatabasePath(oid, &path) && LoadDatabaseFile(path, &loaded, &fileSize) == 0)
+        image = &loaded;
+    if (!image) return Fail(ERROR_INVALID_PARAMETER, FALSE);
+
+    memset(oidInfo, 0, sizeof *oidInfo);
+    oidInfo->wObjType = OBJTYPE_DATABASE;
+    CEDBASEINFO& info = oidInfo->infDatabase;
+    info.dwFlags = CEDB_VALIDNAME | CEDB_VALIDTYPE | CEDB_VALIDSORTSPEC | CEDB_VALIDMODTIME |
+                   CEDB_VALIDDBFLAGS | image->flags;
+    memcpy(info.szDbaseName, image->name.c_str(), (image->name.size() + 1) * sizeof(WCHAR));
+    info.dwDbaseType = image->type;
+    info.wNumRecords = static_cast<WORD>(image->records.size());
+    info.wNumSortOrder = static_cast<WORD>(image->sortOrders.size());
+    info.dwSize = fileSize;
+    info.ftLastModified = image->lastModified;
+    for (size_t i = 0; i < image->sortOrders.size(); ++i) info.rgSortSpecs[i] = image->sortOrders[i];
+    return TRUE;
+}

@@ -1,0 +1,159 @@
+// A child process writes counter values in a loop and is killed at random moments; after
+// every kill the store must open and hold, for each counter, the value last acknowledged
+// or the one being written.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <random>
+#include <string>
+
+#include "counters/counter_store.h"
+#include "kill_shared.h"
+#include "store_test_support.h"
+
+namespace {
+
+const int kKills = 220;
+
+std::wstring ChildPath() {
+    WCHAR path[MAX_PATH];
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring child = path;
+    child.erase(child.find_last_of(L'\\') + 1);
+    return child + L"counters_kill_child.exe";
+}
+
+LONGLONG Microseconds() {
+    static LARGE_INTEGER frequency;
+    if (!frequency.QuadPart) QueryPerformanceFrequency(&frequency);
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    return now.QuadPart * 1000000 / frequency.QuadPart;
+}
+
+// Polls `done` until it holds, the child ends or ten seconds pass.
+template <typename Done>
+bool WaitFor(HANDLE child, Done done) {
+    LONGLONG end = Microseconds() + 10000000;
+    while (!done()) {
+        if (WaitForSingleObject(child, 0) == WAIT_OBJECT_0 || Microseconds() > end) return false;
+        Sleep(0);
+    }
+    return true;
+}
+
+TEST(CounterStoreKillTest, EveryKillLeavesTheLastAcknowledgedOrThePendingValue) {
+    std::wstring folder = MakeTestFolder(L"kill");
+    SetObjectStoreFolder(folder.c_str());
+    ASSERT_EQ(0u, OpenCounterStore(nullptr));
+    for (int i = 1; i < kKillCounters; ++i) ASSERT_EQ(0u, AddBlankCounter());
+
+    // For each counter the values that the store may hold: the last acknowledged one and,
+    // for the counter that was being written, the pending one.
+    SHORT allowed[kKillCounters][2];
+    CEOID ids[kKillCounters];
+    for (WORD i = 0; i < kKillCounters; ++i) {
+        CounterRecord record;
+        ASSERT_EQ(0u, ReadCounterAt(i, &record, &ids[i]));
+        allowed[i][0] = allowed[i][1] = record.value;
+    }
+
+    std::wstring mappingName = L"Local\\TallomatKillTest-" + std::to_wstring(GetCurrentProcessId());
+    HANDLE mapping = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
+                                        sizeof(KillShared), mappingName.c_str());
+    ASSERT_NE(nullptr, mapping);
+    KillShared* shared = static_cast<KillShared*>(
+        MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, sizeof(KillShared)));
+    ASSERT_NE(nullptr, shared);
+
+    const unsigned seed = GetTickCount();
+    std::mt19937 random(seed);
+    // Without its last backslash, which would escape the closing quote.
+    std::wstring folderArgument = folder.substr(0, folder.size() - 1);
+    std::wstring command = L"\"" + ChildPath() + L"\" \"" + folderArgument + L"\" " +
+                           mappingName + L" " + std::to_wstring(GetCurrentProcessId());
+    // Children die with the test, also when it fails half-way.
+    HANDLE job = CreateJobObjectW(nullptr, nullptr);
+    ASSERT_NE(nullptr, job);
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits = {};
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits);
+    int midWrite = 0, pendingStored = 0;
+    LONG totalWrites = 0;
+
+    for (int kill = 0; kill < kKills; ++kill) {
+        SCOPED_TRACE("kill " + std::to_string(kill) + ", seed " + std::to_string(seed));
+        memset(shared, 0, sizeof *shared);
+        shared->pendingIndex = -1;
+
+        STARTUPINFOW startup = {sizeof startup};
+        PROCESS_INFORMATION process = {};
+        std::wstring line = command;
+        ASSERT_TRUE(CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr,
+                                   nullptr, &startup, &process));
+        AssignProcessToJobObject(job, process.hProcess);
+        if (!WaitFor(process.hProcess, [&] { return shared->ready != 0; })) {
+            DWORD exitCode = 0;
+            GetExitCodeProcess(process.hProcess, &exitCode);
+            TerminateProcess(process.hProcess, 1);
+            FAIL() << "the child did not open the store, exit code " << exitCode;
+        }
+        // What the child read at its start must be allowed as well.
+        for (int i = 0; i < kKillCounters; ++i) {
+            ASSERT_EQ(ids[i], shared->ids[i]);
+            SHORT start = shared->initial[i];
+            ASSERT_TRUE(start == allowed[i][0] || start == allowed[i][1])
+                << "counter " << i << " started at " << start << ", allowed " << allowed[i][0]
+                << " or " << allowed[i][1];
+        }
+
+        // Let some writes pass, then kill at a random moment within the next ~1.5 ms.
+        LONG writes = static_cast<LONG>(random() % 4);
+        ASSERT_TRUE(WaitFor(process.hProcess, [&] { return shared->writes >= writes; }))
+            << "the child stopped writing";
+        LONGLONG until = Microseconds() + random() % 1500;
+        while (Microseconds() < until) {
+        }
+        TerminateProcess(process.hProcess, 1);
+        ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(process.hProcess, 10000));
+        DWORD exitCode = 0;
+        GetExitCodeProcess(process.hProcess, &exitCode);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+        ASSERT_EQ(1u, exitCode) << "the child ended by itself";
+
+        LONG pendingIndex = shared->pendingIndex;
+
+        totalWrites += shared->writes;
+        if (pendingIndex >= 0) ++midWrite;
+        ASSERT_EQ(0u, OpenCounterStore(nullptr)) << "the store did not open after a kill";
+        DWORD count = 0;
+        ASSERT_EQ(0u, CountCounters(&count));
+        ASSERT_EQ(static_cast<DWORD>(kKillCounters), count);
+        for (WORD i = 0; i < kKillCounters; ++i) {
+            CounterRecord record;
+            CEOID id;
+            ASSERT_EQ(0u, ReadCounterAt(i, &record, &id));
+            ASSERT_EQ(ids[i], id);
+            allowed[i][0] = shared->acknowledged[i];
+            allowed[i][1] = i == pendingIndex ? shared->pending : allowed[i][0];
+            ASSERT_TRUE(record.value == allowed[i][0] || record.value == allowed[i][1])
+                << "counter " << i << " holds " << record.value << ", acknowledged "
+                << allowed[i][0] << ", pending " << allowed[i][1];
+            if (record.value != allowed[i][0]) ++pendingStored;
+        }
+    }
+    printf("%d kills, %ld writes acknowledged, %d kills during a write, %d of them after the "
+           "new value was stored\n",
+           kKills, totalWrites, midWrite, pendingStored);
+    // The kills must have met writes in progress, or the test proves nothing.
+    EXPECT_GT(midWrite, kKills / 10);
+
+    CloseHandle(job);
+    UnmapViewOfFile(shared);
+    CloseHandle(mapping);
+    SetObjectStoreFolder(nullptr);
+    RemoveFolder(folder);
+}
+
+}  // namespace

@@ -1,0 +1,346 @@
+// The object-store calls of the Pocket PC layer: errors, order, reads, writes, files.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "pocketpc/object_store.h"
+#include "store_test_support.h"
+
+namespace {
+
+const CEPROPID kKey = 0x00010012;     // CEVT_UI2, the sort property
+const CEPROPID kText = 0x0001001F;    // CEVT_LPWSTR
+const CEPROPID kNumber = 0x00010002;  // CEVT_I2
+const CEPROPID kWord = 0x00010013;    // CEVT_UI4
+const CEPROPID kBlob = 0x00010041;    // CEVT_BLOB
+
+class ObjectStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder = MakeTestFolder(L"objstore-" + std::to_wstring(++serial));
+        SetObjectStoreFolder(folder.c_str());
+        CREATE_SYSTEMGUID(&volume);
+    }
+    void TearDown() override {
+        for (HANDLE h : handles) CloseHandle(h);
+        SetObjectStoreFolder(nullptr);
+        RemoveFolder(folder);
+    }
+
+    CEOID Create(LPCWSTR name, DWORD sortFlags = 0) {
+        CEDBASEINFO info = {};
+        info.dwFlags = CEDB_VALIDNAME | CEDB_VALIDTYPE | CEDB_VALIDSORTSPEC | CEDB_VALIDDBFLAGS;
+        wcscpy(info.szDbaseName, name);
+        info.dwDbaseType = 0x1234;
+        info.wNumSortOrder = 1;
+        info.rgSortSpecs[0].propid = kKey;
+        info.rgSortSpecs[0].dwFlags = sortFlags;
+        return CeCreateDatabaseEx(&volume, &info);
+    }
+
+    HANDLE Open(LPCWSTR name, CEOID* oid = nullptr, DWORD flags = 0) {
+        CEOID found = 0;
+        std::wstring copy = name;
+        HANDLE h = CeOpenDatabaseEx(&volume, &found, &copy[0], 0, flags, nullptr);
+        if (h != INVALID_HANDLE_VALUE) handles.push_back(h);
+        if (oid) *oid = found;
+        return h;
+    }
+
+    void Close(HANDLE h) {
+        for (auto it = handles.begin(); it != handles.end(); ++it)
+            if (*it == h) {
+                handles.erase(it);
+                break;
+            }
+        CloseHandle(h);
+    }
+
+    // A new record with the key and a text.
+    CEOID Add(HANDLE db, WORD key, LPCWSTR text) {
+        CEPROPVAL props[2] = {};
+        props[0].propid = kKey;
+        props[0].val.uiVal = key;
+        props[1].propid = kText;
+        props[1].val.lpwstr = const_cast<LPWSTR>(text);
+        return CeWriteRecordProps(db, 0, 2, props);
+    }
+
+    CEOID SetKey(HANDLE db, CEOID oid, WORD key) {
+        CEPROPVAL prop = {};
+        prop.propid = kKey;
+        prop.val.uiVal = key;
+        return CeWriteRecordProps(db, oid, 1, &prop);
+    }
+
+    // The texts of all records in the order the store returns them.
+    std::wstring Texts(HANDLE db) {
+        std::wstring all;
+        for (DWORD i = 0;; ++i) {
+            DWORD index;
+            if (!CeSeekDatabase(db, CEDB_SEEK_BEGINNING, i, &index)) break;
+            CEPROPID id = kText;
+            WORD count = 1;
+            LPBYTE buffer = nullptr;
+            DWORD size = 0;
+            if (CeReadRecordProps(db, CEDB_ALLOWREALLOC, &count, &id, &buffer, &size))
+                all += reinterpret_cast<CEPROPVAL*>(buffer)->val.lpwstr;
+            else
+                all += L"?";
+            LocalFree(buffer);
+        }
+        return all;
+    }
+
+    WORD RecordCount(CEOID db) {
+        CEOIDINFO info = {};
+        EXPECT_TRUE(CeOidGetInfoEx(&volume, db, &info));
+        EXPECT_EQ(OBJTYPE_DATABASE, info.wObjType);
+        return info.infDatabase.wNumRecords;
+    }
+
+    static int serial;
+    std::wstring folder;
+    CEGUID volume;
+    std::vector<HANDLE> handles;
+};
+
+int ObjectStoreTest::serial = 0;
+
+TEST_F(ObjectStoreTest, MissingDatabaseOrFolderIsFileNotFound) {
+    EXPECT_EQ(INVALID_HANDLE_VALUE, Open(L"\\Nothing"));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_FILE_NOT_FOUND), GetLastError());
+
+    SetObjectStoreFolder((folder + L"absent\\").c_str());
+    EXPECT_EQ(INVALID_HANDLE_VALUE, Open(L"\\Nothing"));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_FILE_NOT_FOUND), GetLastError());
+}
+
+TEST_F(ObjectStoreTest, CreateOpenAndDescribe) {
+    CEOID created = Create(L"\\Things");
+    ASSERT_NE(0u, created);
+    CEOID opened = 0;
+    ASSERT_NE(INVALID_HANDLE_VALUE, Open(L"\\Things", &opened));
+    EXPECT_EQ(created, opened);
+
+    CEOIDINFO info = {};
+    ASSERT_TRUE(CeOidGetInfoEx(&volume, created, &info));
+    EXPECT_EQ(OBJTYPE_DATABASE, info.wObjType);
+    EXPECT_STREQ(L"\\Things", info.infDatabase.szDbaseName);
+    EXPECT_EQ(0x1234u, info.infDatabase.dwDbaseType);
+    EXPECT_EQ(0, info.infDatabase.wNumRecords);
+    EXPECT_EQ(1, info.infDatabase.wNumSortOrder);
+    EXPECT_EQ(kKey, info.infDatabase.rgSortSpecs[0].propid);
+
+    // A second database of the same name is refused and the first one stays.
+    std::vector<BYTE> before, after;
+    ASSERT_TRUE(ReadFileBytes(folder + L"Things.cedb", &before));
+    EXPECT_EQ(0u, Create(L"\\Things"));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_DUP_NAME), GetLastError());
+    ASSERT_TRUE(ReadFileBytes(folder + L"Things.cedb", &after));
+    EXPECT_EQ(before, after);
+}
+
+TEST_F(ObjectStoreTest, RecordsComeSortedAndSeeksEndWithError25) {
+    Create(L"\\Things");
+    HANDLE db = Open(L"\\Things");
+    CEOID c = Add(db, 30, L"c");
+    CEOID a = Add(db, 10, L"a");
+    CEOID b = Add(db, 20, L"b");
+    ASSERT_TRUE(a && b && c);
+    EXPECT_EQ(L"abc", Texts(db));
+
+    DWORD index = 99;
+    EXPECT_EQ(b, CeSeekDatabase(db, CEDB_SEEK_BEGINNING, 1, &index));
+    EXPECT_EQ(1u, index);
+    EXPECT_EQ(c, CeSeekDatabase(db, CEDB_SEEK_CEOID, c, &index));
+    EXPECT_EQ(2u, index);
+    EXPECT_EQ(0u, CeSeekDatabase(db, CEDB_SEEK_BEGINNING, 3, &index));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_SEEK), GetLastError());
+
+    // Descending order is the other way round.
+    Create(L"\\Down", CEDB_SORT_DESCENDING);
+    HANDLE down = Open(L"\\Down");
+    Add(down, 1, L"x");
+    Add(down, 3, L"z");
+    Add(down, 2, L"y");
+    EXPECT_EQ(L"zyx", Texts(down));
+}
+
+TEST_F(ObjectStoreTest, ReadsAllPropertiesOrAListIntoAStoreBuffer) {
+    Create(L"\\Things");
+    HANDLE db = Open(L"\\Things");
+    BYTE blobBytes[3] = {1, 2, 3};
+    CEPROPVAL props[4] = {};
+    props[0].propid = kKey;
+    props[0].val.uiVal = 7;
+    props[1].propid = kText;
+    props[1].val.lpwstr = const_cast<LPWSTR>(L"hello");
+    props[2].propid = kNumber;
+    props[2].val.iVal = -5;
+    props[3].propid = kBlob;
+    props[3].val.blob.dwCount = 3;
+    props[3].val.blob.lpb = blobBytes;
+    CEOID oid = CeWriteRecordProps(db, 0, 4, props);
+    ASSERT_NE(0u, oid);
+    DWORD index;
+    ASSERT_EQ(oid, CeSeekDatabase(db, CEDB_SEEK_BEGINNING, 0, &index));
+
+    WORD count = 0;
+    LPBYTE buffer = nullptr;
+    DWORD size = 0;
+    ASSERT_EQ(oid, CeReadRecordProps(db, CEDB_ALLOWREALLOC, &count, nullptr, &buffer, &size));
+    ASSERT_EQ(4, count);
+    ASSERT_NE(nullptr, buffer);
+    CEPROPVAL* read = reinterpret_cast<CEPROPVAL*>(buffer);
+    EXPECT_EQ(kKey, read[0].propid);
+    EXPECT_EQ(7, read[0].val.uiVal);
+    EXPECT_STREQ(L"hello", read[1].val.lpwstr);
+    EXPECT_EQ(-5, read[2].val.iVal);
+    ASSERT_EQ(3u, read[3].val.blob.dwCount);
+    EXPECT_EQ(0, memcmp(blobBytes, read[3].val.blob.lpb, 3));
+    // Everything handed out lies inside the buffer.
+    EXPECT_GE(reinterpret_cast<LPBYTE>(read[1].val.lpwstr), buffer);
+    EXPECT_LE(reinterpret_cast<LPBYTE>(read[3].val.blob.lpb) + 3, buffer + size);
+
+    // A list: in the order asked, a missing property marked; a small buffer grows.
+    CEPROPID ids[2] = {kWord, kNumber};
+    count = 2;
+    LPBYTE small = static_cast<LPBYTE>(LocalAlloc(LMEM_FIXED, 4));
+    DWORD smallSize = 4;
+    ASSERT_EQ(oid, CeReadRecordProps(db, CEDB_ALLOWREALLOC, &count, ids, &small, &smallSize));
+    read = reinterpret_cast<CEPROPVAL*>(small);
+    EXPECT_EQ(CEDB_PROPNOTFOUND, read[0].wFlags);
+    EXPECT_EQ(kNumber, read[1].propid);
+    EXPECT_EQ(-5, read[1].val.iVal);
+    LocalFree(small);
+
+    // Without leave to reallocate, a short buffer gives the size needed.
+    BYTE stack[8];
+    LPBYTE fixed = stack;
+    DWORD fixedSize = sizeof stack;
+    count = 0;
+    EXPECT_EQ(0u, CeReadRecordProps(db, 0, &count, nullptr, &fixed, &fixedSize));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER), GetLastError());
+    EXPECT_EQ(size, fixedSize);
+
+    // None of the properties asked for: no data.
+    CEPROPID absent = kWord;
+    count = 1;
+    EXPECT_EQ(0u, CeReadRecordProps(db, CEDB_ALLOWREALLOC, &count, &absent, &buffer, &size));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_NO_DATA), GetLastError());
+    LocalFree(buffer);
+}
+
+TEST_F(ObjectStoreTest, WritesChangeOnlyTheGivenPropertiesAndLastAfterReopening) {
+    CEOID dbOid = Create(L"\\Things");
+    HANDLE db = Open(L"\\Things");
+    CEOID first = Add(db, 1, L"one");
+    CEOID second = Add(db, 2, L"two");
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(first, second);
+
+    CEPROPVAL change[2] = {};
+    change[0].propid = kNumber;
+    change[0].val.iVal = 42;
+    change[1].propid = kText;
+    change[1].wFlags = CEDB_PROPDELETE;
+    EXPECT_EQ(second, CeWriteRecordProps(db, second, 2, change));
+    Close(db);
+
+    db = Open(L"\\Things");
+    EXPECT_EQ(2, RecordCount(dbOid));
+    DWORD index;
+    ASSERT_EQ(second, CeSeekDatabase(db, CEDB_SEEK_CEOID, second, &index));
+    EXPECT_EQ(1u, index);
+    WORD count = 0;
+    LPBYTE buffer = nullptr;
+    DWORD size = 0;
+    ASSERT_EQ(second, CeReadRecordProps(db, CEDB_ALLOWREALLOC, &count, nullptr, &buffer, &size));
+    ASSERT_EQ(2, count);  // key and number; the text is gone
+    CEPROPVAL* read = reinterpret_cast<CEPROPVAL*>(buffer);
+    EXPECT_EQ(kKey, read[0].propid);
+    EXPECT_EQ(2, read[0].val.uiVal);
+    EXPECT_EQ(kNumber, read[1].propid);
+    EXPECT_EQ(42, read[1].val.iVal);
+    LocalFree(buffer);
+    EXPECT_EQ(L"one?", Texts(db));
+
+    // A second handle sees the same records.
+    HANDLE other = Open(L"\\Things");
+    EXPECT_NE(0u, Add(other, 0, L"zero"));
+    EXPECT_EQ(L"zeroone?", Texts(db));
+}
+
+TEST_F(ObjectStoreTest, DeleteRemovesOneRecord) {
+    CEOID dbOid = Create(L"\\Things");
+    HANDLE db = Open(L"\\Things");
+    CEOID a = Add(db, 1, L"a");
+    Add(db, 2, L"b");
+    ASSERT_TRUE(CeDeleteRecord(db, a));
+    EXPECT_EQ(1, RecordCount(dbOid));
+    EXPECT_EQ(L"b", Texts(db));
+    DWORD index;
+    EXPECT_EQ(0u, CeSeekDatabase(db, CEDB_SEEK_CEOID, a, &index));
+    EXPECT_FALSE(CeDeleteRecord(db, a));
+}
+
+TEST_F(ObjectStoreTest, OrderOfEqualKeys) {
+    Create(L"\\Things");
+    HANDLE db = Open(L"\\Things");
+    CEOID a = Add(db, 1, L"a");
+    Add(db, 1, L"b");  // a new record goes after its equals
+    EXPECT_EQ(L"ab", Texts(db));
+
+    CEOID c = Add(db, 2, L"c");
+    EXPECT_EQ(c, SetKey(db, c, 1));  // the key alone: before its equals
+    EXPECT_EQ(L"cab", Texts(db));
+
+    CEPROPVAL edit[2] = {};
+    edit[0].propid = kNumber;
+    edit[0].val.iVal = 5;
+    edit[1].propid = kKey;
+    edit[1].val.uiVal = 0;
+    EXPECT_EQ(c, CeWriteRecordProps(db, c, 2, edit));
+    edit[1].val.uiVal = 1;
+    EXPECT_EQ(c, CeWriteRecordProps(db, c, 2, edit));  // several at once: after its equals
+    EXPECT_EQ(L"abc", Texts(db));
+
+    EXPECT_EQ(a, SetKey(db, a, 1));  // an unchanged key keeps the place
+    EXPECT_EQ(L"abc", Texts(db));
+}
+
+TEST_F(ObjectStoreTest, FailedWriteLeavesStoreAsItWas) {
+    Create(L"\\Things");
+    HANDLE db = Open(L"\\Things");
+    CEOID a = Add(db, 1, L"a");
+    std::vector<BYTE> before, after;
+    ASSERT_TRUE(ReadFileBytes(folder + L"Things.cedb", &before));
+
+    // A folder where the new file would be written makes every write fail.
+    ASSERT_TRUE(CreateDirectoryW((folder + L"Things.cedb.new").c_str(), nullptr));
+    EXPECT_EQ(0u, SetKey(db, a, 5));
+    EXPECT_NE(0u, GetLastError());
+    EXPECT_EQ(0u, Add(db, 0, L"z"));
+    EXPECT_FALSE(CeDeleteRecord(db, a));
+    EXPECT_EQ(L"a", Texts(db));
+    ASSERT_TRUE(ReadFileBytes(folder + L"Things.cedb", &after));
+    EXPECT_EQ(before, after);
+
+    RemoveDirectoryW((folder + L"Things.cedb.new").c_str());
+    EXPECT_NE(0u, Add(db, 0, L"z"));
+    EXPECT_EQ(L"za", Texts(db));
+}
+
+TEST_F(ObjectStoreTest, BadHandlesAndNamesAreRefused) {
+    DWORD index;
+    EXPECT_EQ(0u, CeSeekDatabase(INVALID_HANDLE_VALUE, CEDB_SEEK_BEGINNING, 0, &index));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_INVALID_HANDLE), GetLastError());
+    EXPECT_EQ(INVALID_HANDLE_VALUE, Open(L"\\a:b"));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_INVALID_PARAMETER), GetLastError());
+    EXPECT_EQ(0u, Create(L"\\..\\x"));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_INVALID_PARAMETER), GetLastError());
+}
+
+}  // namespace
