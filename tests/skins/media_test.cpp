@@ -127,6 +127,38 @@ TEST(DecompressImageIndirect, ScaleLimitsAndBadArguments)
     EXPECT_EQ(4, BitmapSize(bitmap).cy);
     DeleteObject(bitmap);
 
+    // Every output depth holds the picture's colours (16 bits as 5-6-5).
+    info.iMaxWidth = 10000;
+    for (int depth : {16, 24, 32}) {
+        source.at = 0;
+        bitmap = nullptr;
+        info.iBitDepth = depth;
+        ASSERT_EQ(S_OK, DecompressImageIndirect(&info)) << depth;
+        BITMAP object = {};
+        GetObjectW(bitmap, sizeof object, &object);
+        EXPECT_EQ(depth, object.bmBitsPixel);
+        COLORREF colour = PixelOf(bitmap, 39, 19);
+        EXPECT_NEAR(10, GetRValue(colour), 8) << depth;
+        EXPECT_NEAR(20, GetGValue(colour), 4) << depth;
+        EXPECT_NEAR(30, GetBValue(colour), 8) << depth;
+        DeleteObject(bitmap);
+    }
+
+    // A GIF's transparent pixels take the override colour when one is given.
+    std::string gif = RedPixelGif();
+    const char transparency[] = {'\x21', '\xF9', 4, 1, 0, 0, 0, 0};
+    gif.insert(19, transparency, sizeof transparency);
+    source.data = &gif;
+    for (COLORREF overrideColour : {RGB(1, 2, 3), RGB(200, 100, 50)}) {
+        source.at = 0;
+        bitmap = nullptr;
+        info.iBitDepth = 32;
+        info.crTransparentOverride = overrideColour;
+        ASSERT_EQ(S_OK, DecompressImageIndirect(&info));
+        EXPECT_EQ(overrideColour, PixelOf(bitmap, 0, 0));
+        DeleteObject(bitmap);
+    }
+
     info.pfnGetData = nullptr;
     EXPECT_EQ(E_INVALIDARG, DecompressImageIndirect(&info));
     EXPECT_EQ(E_INVALIDARG, DecompressImageIndirect(nullptr));

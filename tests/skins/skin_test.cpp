@@ -514,7 +514,8 @@ TEST_F(SkinTest, MutatedSkinFilesThroughEveryGetter)
                     text[at] = odd[next() % sizeof odd];
                 break;
             case 1: text.insert(at, 1, odd[next() % sizeof odd]); break;
-            case 2: text.insert(at, std::string(next() % 300, static_cast<char>('0' + next() % 10)));
+            case 2:
+                text.insert(at, std::string(next() % 300, static_cast<char>('0' + next() % 10)));
                 break;
             default:
                 if (at < text.size())
@@ -540,4 +541,4 @@ TEST_F(SkinTest, MutatedSkinFilesThroughEveryGetter)
     ReleaseDC(frame.window, dc);
 }
 
-}  // namespace
+} // namespace
