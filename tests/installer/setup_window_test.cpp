@@ -294,7 +294,6 @@ TEST(SetupProgram, IgnoresItsArgumentsAndEndsWithZeroAfterTheMessage) {
     program = program.substr(0, program.rfind('\\') + 1) + "setup.exe";
     std::string commandLine = "\"" + program + "\" /s -x Install.ini";
 
-    SetWindowsUnmanaged("setup.exe");
     STARTUPINFOA startup = {};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION process = {};

@@ -9,14 +9,6 @@ namespace {
 
 DialogDriver* activeDriver = nullptr;
 
-// Set before Wine's display driver starts in this test program.
-const bool windowsUnmanaged = [] {
-    char path[MAX_PATH];
-    DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH) return false;
-    SetWindowsUnmanaged(strrchr(path, '\\') ? strrchr(path, '\\') + 1 : path);
-    return true;
-}();
 constexpr UINT kTickMs = 20;
 
 void RemoveTree(const std::string& path) {
@@ -50,17 +42,6 @@ private:
 };
 
 }  // namespace
-
-void SetWindowsUnmanaged(const char* programName) {
-    std::string keyPath =
-        std::string("Software\\Wine\\AppDefaults\\") + programName + "\\X11 Driver";
-    HKEY key;
-    if (RegCreateKeyExA(HKEY_CURRENT_USER, keyPath.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr,
-                        &key, nullptr) == ERROR_SUCCESS) {
-        RegSetValueExA(key, "Managed", 0, REG_SZ, reinterpret_cast<const BYTE*>("N"), 2);
-        RegCloseKey(key);
-    }
-}
 
 DialogDriver::DialogDriver(std::vector<DriverStep> steps, DWORD timeoutMs)
     : steps_(std::move(steps)), timeoutMs_(timeoutMs), lastProgress_(GetTickCount()) {

@@ -79,11 +79,6 @@ private:
 // returns when the window has gone.
 void RunInSetupWindow(const std::function<void(HWND owner, HINSTANCE instance)>& body);
 
-// Wine waits up to two seconds for a window manager to withdraw each closing top-level window,
-// and Xvfb has none. Marking a program's windows as unmanaged (read when Wine's display driver
-// starts in that program) removes the wait and changes nothing that the tests look at.
-void SetWindowsUnmanaged(const char* programName);
-
 // The installer's App Paths key for the Application Manager: set to path, or removed.
 void SetAppManagerPath(const std::string& path);
 void RemoveAppManagerKey();
