@@ -279,7 +279,9 @@ HANDLE CeOpenDatabaseEx(PCEGUID pguid, PCEOID poid, LPWSTR lpszName, CEPROPID pr
         std::wstring fileName;
         if (!FileNameForDatabase(lpszName, &fileName))
             return Fail(ERROR_INVALID_PARAMETER, INVALID_HANDLE_VALUE);
-        path = StoreFolder() + fileName;
+        std::wstring folder = StoreFolder();
+        if (folder.empty()) return Fail(ERROR_PATH_NOT_FOUND, INVALID_HANDLE_VALUE);
+        path = folder + fileName;
     } else if (poid != nullptr && *poid != 0) {
         if (!FindDatabasePath(*poid, &path)) return Fail(ERROR_FILE_NOT_FOUND, INVALID_HANDLE_VALUE);
     } else {

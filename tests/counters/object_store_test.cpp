@@ -1,5 +1,6 @@
 // The object-store calls of the Pocket PC layer: errors, order, reads, writes, files.
 #include <gtest/gtest.h>
+#include <shlobj.h>
 
 #include <string>
 #include <vector>
@@ -331,6 +332,16 @@ TEST_F(ObjectStoreTest, FailedWriteLeavesStoreAsItWas) {
     RemoveDirectoryW((folder + L"Things.cedb.new").c_str());
     EXPECT_NE(0u, Add(db, 0, L"z"));
     EXPECT_EQ(L"za", Texts(db));
+}
+
+TEST_F(ObjectStoreTest, DefaultFolderIsTallomatInTheLocalApplicationData) {
+    SetObjectStoreFolder(nullptr);
+    WCHAR local[MAX_PATH];
+    ASSERT_EQ(S_OK, SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA, nullptr, 0, local));
+    WCHAR current[MAX_PATH];
+    ASSERT_TRUE(GetObjectStoreFolder(current, MAX_PATH));
+    EXPECT_EQ(std::wstring(local) + L"\\Tallomat\\", current);
+    EXPECT_FALSE(GetObjectStoreFolder(current, 5));
 }
 
 TEST_F(ObjectStoreTest, BadHandlesAndNamesAreRefused) {
