@@ -12,6 +12,7 @@ have import || need="$need imagemagick"
 have xdotool || need="$need xdotool"
 [ -f /usr/src/googletest/CMakeLists.txt ] || need="$need googletest"
 [ -d /usr/share/wine/fonts ] || need="$need fonts-wine"
+[ -d /usr/share/fonts/truetype/liberation ] || need="$need fonts-liberation"
 [ -z "$need" ] && exit 0
 if [ "$(id -u)" -ne 0 ]; then
     echo "missing packages:$need (run as root to install them)" >&2

@@ -33,6 +33,11 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
     "$WINESERVER" -w
     cp /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/"
     "$WINELOADER" reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f >/dev/null 2>&1
+    # Metric-compatible stand-ins for the Windows fonts that Wine does not bring.
+    for pair in "Times New Roman=Liberation Serif" "Arial=Liberation Sans" "Courier New=Liberation Mono"; do
+        "$WINELOADER" reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "${pair%%=*}" \
+            /d "${pair#*=}" /f >/dev/null 2>&1
+    done
     "$WINESERVER" -w
 fi
 "$WINESERVER" -p
