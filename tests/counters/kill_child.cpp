@@ -20,10 +20,10 @@ int main() {
     if (!shared) return 2;
 
     SetObjectStoreFolder(argv[1]);
-    if (OpenCounterStore(nullptr) != 0) return 3;
+    if ((shared->error = OpenCounterStore(nullptr)) != 0) return 3;
     CounterRecord records[kKillCounters];
     for (WORD i = 0; i < kKillCounters; ++i) {
-        if (ReadCounterAt(i, &records[i], &shared->ids[i]) != 0) return 3;
+        if ((shared->error = ReadCounterAt(i, &records[i], &shared->ids[i])) != 0) return 3;
         shared->acknowledged[i] = shared->initial[i] = records[i].value;
     }
     MemoryBarrier();
@@ -36,7 +36,7 @@ int main() {
         shared->pending = records[i].value;
         shared->pendingIndex = i;
         MemoryBarrier();
-        if (WriteCounterValue(shared->ids[i], records[i]) != 0) return 4;
+        if ((shared->error = WriteCounterValue(shared->ids[i], records[i])) != 0) return 4;
         shared->acknowledged[i] = records[i].value;
         MemoryBarrier();
         shared->pendingIndex = -1;

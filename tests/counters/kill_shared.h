@@ -14,4 +14,5 @@ struct KillShared {
     volatile SHORT acknowledged[kKillCounters];
     CEOID ids[kKillCounters];
     SHORT initial[kKillCounters];  // the values the child read at its start
+    volatile DWORD error;          // the error that ended the child, 0 for none
 };

@@ -89,14 +89,17 @@ TEST(CounterStoreKillTest, EveryKillLeavesTheLastAcknowledgedOrThePendingValue) 
         STARTUPINFOW startup = {sizeof startup};
         PROCESS_INFORMATION process = {};
         std::wstring line = command;
-        ASSERT_TRUE(CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr,
-                                   nullptr, &startup, &process));
+        BOOL created = CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr,
+                                      nullptr, &startup, &process);
+        DWORD createError = GetLastError();
+        ASSERT_TRUE(created) << "the child did not start, error " << createError;
         AssignProcessToJobObject(job, process.hProcess);
         if (!WaitFor(process.hProcess, [&] { return shared->ready != 0; })) {
             DWORD exitCode = 0;
             GetExitCodeProcess(process.hProcess, &exitCode);
             TerminateProcess(process.hProcess, 1);
-            FAIL() << "the child did not open the store, exit code " << exitCode;
+            FAIL() << "the child did not open the store, exit code " << exitCode << ", error "
+                   << shared->error;
         }
         // What the child read at its start must be allowed as well.
         for (int i = 0; i < kKillCounters; ++i) {
@@ -110,7 +113,7 @@ TEST(CounterStoreKillTest, EveryKillLeavesTheLastAcknowledgedOrThePendingValue) 
         // Let some writes pass, then kill at a random moment within the next ~1.5 ms.
         LONG writes = static_cast<LONG>(random() % 4);
         ASSERT_TRUE(WaitFor(process.hProcess, [&] { return shared->writes >= writes; }))
-            << "the child stopped writing";
+            << "the child stopped writing, error " << shared->error;
         LONGLONG until = Microseconds() + random() % 1500;
         while (Microseconds() < until) {
         }
@@ -120,7 +123,7 @@ TEST(CounterStoreKillTest, EveryKillLeavesTheLastAcknowledgedOrThePendingValue) 
         GetExitCodeProcess(process.hProcess, &exitCode);
         CloseHandle(process.hThread);
         CloseHandle(process.hProcess);
-        ASSERT_EQ(1u, exitCode) << "the child ended by itself";
+        ASSERT_EQ(1u, exitCode) << "the child ended by itself, error " << shared->error;
 
         LONG pendingIndex = shared->pendingIndex;
 
