@@ -59,6 +59,19 @@ DWORD WidenProfileString(const char* text, DWORD count, LPWSTR out, DWORD length
     return count;
 }
 
+// Reads the 8-bit value from a file or from bytes, then widens it into out.
+template <typename Source>
+DWORD ReadWide(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPWSTR out, DWORD length,
+               const Source& source)
+{
+    char work[ProfileLineSize];
+    DWORD limit = length < ProfileLineSize ? length : ProfileLineSize;
+    DWORD count = ReadProfileString(section, key, defaultValue, work, limit, source);
+    if (limit == 0)
+        return count;
+    return WidenProfileString(work, count, out, length);
+}
+
 } // namespace
 
 ProfileStream::ProfileStream(const ProfileBytes& bytes)
@@ -259,23 +272,13 @@ DWORD ReadProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR o
 DWORD ReadProfileStringWide(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPWSTR out,
                             DWORD length, LPCWSTR path)
 {
-    char work[ProfileLineSize];
-    DWORD limit = length < ProfileLineSize ? length : ProfileLineSize;
-    DWORD count = ReadProfileString(section, key, defaultValue, work, limit, path);
-    if (limit == 0)
-        return count;
-    return WidenProfileString(work, count, out, length);
+    return ReadWide(section, key, defaultValue, out, length, path);
 }
 
 DWORD ReadProfileStringWide(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPWSTR out,
                             DWORD length, const ProfileBytes& bytes)
 {
-    char work[ProfileLineSize];
-    DWORD limit = length < ProfileLineSize ? length : ProfileLineSize;
-    DWORD count = ReadProfileString(section, key, defaultValue, work, limit, bytes);
-    if (limit == 0)
-        return count;
-    return WidenProfileString(work, count, out, length);
+    return ReadWide(section, key, defaultValue, out, length, bytes);
 }
 
 int ReadProfileInt(LPCSTR section, LPCSTR key, int defaultValue, LPCWSTR path)
