@@ -15,22 +15,7 @@ namespace {
 
 const char kStandInAppManager[] = "C:\\windows\\notepad.exe";
 
-HWND FindBackgroundWindow() {
-    HWND result = nullptr;
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND window, LPARAM data) -> BOOL {
-            char className[32];
-            GetClassNameA(window, className, sizeof(className));
-            if (strcmp(className, kSetupClassName) == 0) {
-                *reinterpret_cast<HWND*>(data) = window;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&result));
-    return result;
-}
+HWND FindBackgroundWindow() { return FindThreadWindow(kSetupClassName, false); }
 
 // The gradient's 64 bands, read back along the window's right edge. Empty when all match.
 std::string GradientMismatch(HWND window) {

@@ -94,23 +94,28 @@ void DialogDriver::Tick() {
     }
 }
 
-HWND FindActiveDialog() {
-    HWND result = nullptr;
+HWND FindThreadWindow(const char* className, bool onlyActive) {
+    struct Search {
+        const char* className;
+        bool onlyActive;
+        HWND found;
+    } search = {className, onlyActive, nullptr};
     EnumThreadWindows(
         GetCurrentThreadId(),
         [](HWND window, LPARAM data) -> BOOL {
-            char className[16];
-            GetClassNameA(window, className, sizeof(className));
-            if (strcmp(className, "#32770") == 0 && IsWindowVisible(window) &&
-                IsWindowEnabled(window)) {
-                *reinterpret_cast<HWND*>(data) = window;
-                return FALSE;
-            }
-            return TRUE;
+            auto* s = reinterpret_cast<Search*>(data);
+            char name[64];
+            GetClassNameA(window, name, sizeof(name));
+            if (strcmp(name, s->className) != 0) return TRUE;
+            if (s->onlyActive && !(IsWindowVisible(window) && IsWindowEnabled(window))) return TRUE;
+            s->found = window;
+            return FALSE;
         },
-        reinterpret_cast<LPARAM>(&result));
-    return result;
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
 }
+
+HWND FindActiveDialog() { return FindThreadWindow("#32770", true); }
 
 std::string WindowText(HWND window) {
     int length = GetWindowTextLengthA(window);

@@ -44,6 +44,8 @@ private:
     bool busy_ = false;
 };
 
+// The first window of this thread with the class name; with onlyActive, visible and enabled.
+HWND FindThreadWindow(const char* className, bool onlyActive);
 // The enabled, visible dialog of this thread (the top of the modal chain), or none.
 HWND FindActiveDialog();
 std::string WindowText(HWND window);
