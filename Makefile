@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 SESSION = tools/wine-session.sh
 
-.PHONY: all deps configure build test run bench clean
+.PHONY: all deps configure build test run bench format clean
 
 all: build
 
@@ -33,6 +33,11 @@ run: build $(BUILD)/wine-template/system.reg
 bench: build $(BUILD)/wine-template/system.reg
 	@rm -rf $(BUILD)/wine-bench && cp -a $(BUILD)/wine-template $(BUILD)/wine-bench
 	@TALLOMAT_XVFB=1 $(SESSION) $(BUILD)/wine-bench 1024x768x24 -- tools/run-benches.sh $(BUILD)
+
+# The house style of .clang-format over every C++ source and header.
+format:
+	@command -v clang-format >/dev/null || apt-get install -y -q clang-format
+	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
 clean:
 	rm -rf $(BUILD)

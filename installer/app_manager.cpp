@@ -1,6 +1,7 @@
 #include "app_manager.h"
 
-const char kAppManagerKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\CEAppMgr.exe";
+const char kAppManagerKey[] =
+    "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\CEAppMgr.exe";
 const char kActiveSyncMissing[] =
     "This application requires ActiveSync 3.0 or later. I could not locate an installation of "
     "ActiveSync on your computer.  Please install ActiveSync before attempting to install this "
@@ -16,7 +17,8 @@ bool ReadAppManagerPath(char (&path)[kPathSize]) {
     }
     char value[kPathSize + 1] = {};
     DWORD size = kPathSize;
-    LONG result = RegQueryValueExA(key, "", nullptr, nullptr, reinterpret_cast<BYTE*>(value), &size);
+    LONG result =
+        RegQueryValueExA(key, "", nullptr, nullptr, reinterpret_cast<BYTE*>(value), &size);
     RegCloseKey(key);
     if (result != ERROR_SUCCESS) return false;
     value[size < kPathSize ? size : kPathSize] = '\0';

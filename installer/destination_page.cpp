@@ -27,7 +27,8 @@ void ShowPathInControl(HWND dialog, int control, const char* path) {
     RECT client;
     GetClientRect(item, &client);
     HDC dc = GetDC(item);
-    HGDIOBJ oldFont = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(item, WM_GETFONT, 0, 0)));
+    HGDIOBJ oldFont =
+        SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(item, WM_GETFONT, 0, 0)));
     SetBkMode(dc, TRANSPARENT);
     DrawTextA(dc, shortened, -1, &client,
               DT_MODIFYSTRING | DT_PATH_ELLIPSIS | DT_NOPREFIX | DT_SINGLELINE);

@@ -49,8 +49,8 @@ void BrowseForFolder(DestinationPage& page) {
     request.nMaxFile = kPathSize;
     request.lpstrInitialDir = startingFolder;
     request.lpstrTitle = title;
-    request.Flags = OFN_LONGNAMES | OFN_ENABLETEMPLATE | OFN_ENABLEHOOK | OFN_NOCHANGEDIR |
-                    OFN_HIDEREADONLY;
+    request.Flags =
+        OFN_LONGNAMES | OFN_ENABLETEMPLATE | OFN_ENABLEHOOK | OFN_NOCHANGEDIR | OFN_HIDEREADONLY;
     request.lCustData = reinterpret_cast<LPARAM>(page.InstallFolder());
     request.lpfnHook = BrowseHook;
     request.lpTemplateName = MAKEINTRESOURCEA(IDD_CHOOSE_DIRECTORY);
@@ -71,7 +71,8 @@ UINT_PTR CALLBACK BrowseHook(HWND dialog, UINT message, WPARAM wParam, LPARAM lP
         const auto* request = reinterpret_cast<const OPENFILENAMEA*>(lParam);
         SetWindowLongPtrA(dialog, DWLP_USER, request->lCustData);
         SendDlgItemMessageA(dialog, IDC_CHOOSER_PATH, EM_LIMITTEXT, kPathSize - 1, 0);
-        SetDlgItemTextA(dialog, IDC_CHOOSER_PATH, reinterpret_cast<const char*>(request->lCustData));
+        SetDlgItemTextA(dialog, IDC_CHOOSER_PATH,
+                        reinterpret_cast<const char*>(request->lCustData));
     } else if (message == WM_COMMAND) {
         const WORD command = LOWORD(wParam);
         const WORD code = HIWORD(wParam);

@@ -12,7 +12,7 @@ namespace {
 constexpr int kButtonTextSize = 256;
 // The size plus the terminator must fit in one 32-bit read.
 constexpr LONGLONG kLargestMessageFile = MAXDWORD - 1;
-}
+}  // namespace
 
 InfoPage::InfoPage(const char* messageFile, const char* productTitle)
     : WizardPage(IDD_INFO), messageFile_(messageFile), productTitle_(productTitle) {}

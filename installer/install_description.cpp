@@ -13,8 +13,8 @@ const char kNotEnoughInformation[] = "There is not enough information available 
 namespace {
 
 const char* const kComponentSections[kMaxComponents] = {
-    "Installer",   "Component1", "Component2", "Component3", "Component4",
-    "Component5",  "Component6", "Component7", "Component8", "Component9",
+    "Installer",  "Component1", "Component2", "Component3", "Component4",
+    "Component5", "Component6", "Component7", "Component8", "Component9",
 };
 
 void ReadString(const char* section, const char* key, const char* fallback, char* buffer,
@@ -63,7 +63,8 @@ bool ReadComponentSection(ComponentRecord& record, const char* section) {
     ReadString(section, "InstallSubDir", "", record.installSubDir, kValueSize);
     ReadString(section, "FileRoot", record.productName, record.fileRoot, kValueSize);
     ReadString(section, "SyncObj", "", record.syncObj, kValueSize);
-    record.numBytes = static_cast<LONG>(GetPrivateProfileIntA(section, "NumBytes", 1, kInstallIniPath));
+    record.numBytes =
+        static_cast<LONG>(GetPrivateProfileIntA(section, "NumBytes", 1, kInstallIniPath));
     record.selected = TRUE;
     return true;
 }

@@ -50,7 +50,8 @@ bool SetupWindow::RegisterWindowClass(HINSTANCE instance) {
 LRESULT CALLBACK SetupWindow::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     SetupWindow* object;
     if (message == WM_CREATE) {
-        object = static_cast<SetupWindow*>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams);
+        object =
+            static_cast<SetupWindow*>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams);
         SetWindowLongPtrA(window, 0, reinterpret_cast<LONG_PTR>(object));
     } else {
         object = reinterpret_cast<SetupWindow*>(GetWindowLongPtrA(window, 0));

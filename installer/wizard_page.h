@@ -9,7 +9,8 @@ class WizardPage : public SetupDialog {
 public:
     using SetupDialog::SetupDialog;
 
-    // Runs the page for the runner; gives IDOK, IDCANCEL or IDBACK; 0 or -1 when it cannot be created.
+    // Runs the page for the runner; gives IDOK, IDCANCEL or IDBACK; 0 or -1 when it cannot be
+    // created.
     INT_PTR Run(HINSTANCE instance, HWND owner, WizardRunner* runner);
 
     // Called when the page opens: takes the place of the page before.

@@ -37,9 +37,8 @@ void WizardRunner::SavePage(HWND page) {
 
 void WizardRunner::PlacePage(HWND page) {
     if (noRectSaved_) return;
-    SetWindowPos(page, nullptr, savedRect_.left, savedRect_.top,
-                 savedRect_.right - savedRect_.left, savedRect_.bottom - savedRect_.top,
-                 SWP_NOZORDER | SWP_NOREDRAW | SWP_NOACTIVATE);
+    SetWindowPos(page, nullptr, savedRect_.left, savedRect_.top, savedRect_.right - savedRect_.left,
+                 savedRect_.bottom - savedRect_.top, SWP_NOZORDER | SWP_NOREDRAW | SWP_NOACTIVATE);
     RECT area = savedRect_;
     MapWindowPoints(nullptr, owner_, reinterpret_cast<POINT*>(&area), 2);
     InvalidateRect(owner_, &area, FALSE);

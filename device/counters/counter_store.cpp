@@ -204,7 +204,8 @@ DWORD AddCounter(LPCWSTR name, LPCWSTR image, LPCWSTR sound) {
     const size_t imageSize = (wcslen(image) + 1) * sizeof(WCHAR);
     const size_t soundSize = (wcslen(sound) + 1) * sizeof(WCHAR);
     const size_t arraySize = kPropertyCount * sizeof(CEPROPVAL);
-    BYTE* block = static_cast<BYTE*>(LocalAlloc(LPTR, arraySize + nameSize + imageSize + soundSize));
+    BYTE* block =
+        static_cast<BYTE*>(LocalAlloc(LPTR, arraySize + nameSize + imageSize + soundSize));
     if (!block) return GetLastError();
     LPWSTR nameCopy = reinterpret_cast<LPWSTR>(block + arraySize);
     LPWSTR imageCopy = reinterpret_cast<LPWSTR>(block + arraySize + nameSize);
@@ -236,13 +237,9 @@ DWORD AddCounter(LPCWSTR name, LPCWSTR image, LPCWSTR sound) {
     return error;
 }
 
-DWORD AddBlankCounter() {
-    return AddCounter(L"", L"", L"");
-}
+DWORD AddBlankCounter() { return AddCounter(L"", L"", L""); }
 
-DWORD AddSampleCounter() {
-    return AddCounter(L"Sample", L"Grave.gif", L"slide.wav");
-}
+DWORD AddSampleCounter() { return AddCounter(L"Sample", L"Grave.gif", L"slide.wav"); }
 
 BOOL DeleteCounter(CEOID id) {
     if (!CeDeleteRecord(counterDatabase, id)) return FALSE;
@@ -317,7 +314,8 @@ DWORD WriteCounter(CEOID id, const CounterRecord& record, WORD oldPosition, BOOL
     props[6].val.uiVal = record.position;
     props[7].propid = kHardwareKeyProperty;
     props[7].val.uiVal = record.hardwareKey;
-    DWORD result = CeWriteRecordProps(counterDatabase, id, kPropertyCount, props) ? 0 : GetLastError();
+    DWORD result =
+        CeWriteRecordProps(counterDatabase, id, kPropertyCount, props) ? 0 : GetLastError();
     if (!renumber) return result;
 
     const WORD newPosition = record.position;

@@ -6,7 +6,7 @@
 
 #include "pocketpc/object_store.h"
 
-const int kCounterNameLength = 24;   // UTF-16 units with the terminator
+const int kCounterNameLength = 24;  // UTF-16 units with the terminator
 const int kCounterFileLength = 260;  // picture and sound file names
 
 // One counter in memory. The booleans are tested for non-zero only.

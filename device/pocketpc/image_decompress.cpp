@@ -9,16 +9,15 @@
 namespace {
 
 // Image data larger than this is refused rather than gathered.
-constexpr size_t MaxImageData = 64u * 1024u * 1024u;
-constexpr COLORREF NoTransparentOverride = 0xFFFFFFFF;
+constexpr size_t kMaxImageData = 64u * 1024u * 1024u;
+constexpr COLORREF kNoTransparentOverride = 0xFFFFFFFF;
 
-template <typename T> class ComPointer {
+template <typename T>
+class ComPointer {
 public:
     ComPointer() = default;
-    ~ComPointer()
-    {
-        if (object != nullptr)
-            object->Release();
+    ~ComPointer() {
+        if (object != nullptr) object->Release();
     }
     ComPointer(const ComPointer&) = delete;
     ComPointer& operator=(const ComPointer&) = delete;
@@ -31,14 +30,12 @@ private:
 };
 
 // The imaging factory of the process; COM stays initialised on the thread that first decodes.
-IWICImagingFactory* ImagingFactory()
-{
+IWICImagingFactory* ImagingFactory() {
     static thread_local bool comReady = false;
     if (!comReady) {
         HRESULT hr = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
         comReady = SUCCEEDED(hr) || hr == RPC_E_CHANGED_MODE;
-        if (!comReady)
-            return nullptr;
+        if (!comReady) return nullptr;
     }
     static IWICImagingFactory* factory = nullptr;
     if (factory == nullptr) {
@@ -56,43 +53,35 @@ struct WorkBuffers {
     std::vector<BYTE> pixels;
 };
 
-constexpr size_t KeptBufferBytes = 4u * 1024u * 1024u;
+constexpr size_t kKeptBufferBytes = 4u * 1024u * 1024u;
 
-WorkBuffers& Buffers()
-{
+WorkBuffers& Buffers() {
     static thread_local WorkBuffers buffers;
     return buffers;
 }
 
 // Gives back what a large picture took, keeping what a skin's pictures need.
-void TrimBuffers(WorkBuffers& buffers)
-{
+void TrimBuffers(WorkBuffers& buffers) {
     for (std::vector<BYTE>* buffer : {&buffers.data, &buffers.rows, &buffers.pixels}) {
         buffer->clear();
-        if (buffer->capacity() > KeptBufferBytes)
-            std::vector<BYTE>().swap(*buffer);
+        if (buffer->capacity() > kKeptBufferBytes) std::vector<BYTE>().swap(*buffer);
     }
 }
 
-bool GatherData(const DecompressImageInfo& info, std::vector<BYTE>* data)
-{
+bool GatherData(const DecompressImageInfo& info, std::vector<BYTE>* data) {
     for (;;) {
         DWORD got =
             info.pfnGetData(reinterpret_cast<LPSTR>(info.pbBuffer), info.dwBufferMax, info.lParam);
-        if (got == 0)
-            return true;
-        if (got > info.dwBufferMax)
-            got = info.dwBufferMax;
-        if (data->size() + got > MaxImageData)
-            return false;
+        if (got == 0) return true;
+        if (got > info.dwBufferMax) got = info.dwBufferMax;
+        if (data->size() + got > kMaxImageData) return false;
         data->insert(data->end(), info.pbBuffer, info.pbBuffer + got);
     }
 }
 
 // Output size: the scale applied, then shrunk (keeping the aspect) to fit the limits.
 void OutputSize(const DecompressImageInfo& info, UINT width, UINT height, UINT* outWidth,
-                UINT* outHeight)
-{
+                UINT* outHeight) {
     unsigned long long w = width, h = height;
     if (info.iScale > 0 && info.iScale != 100) {
         w = w * static_cast<unsigned>(info.iScale) / 100;
@@ -113,26 +102,20 @@ void OutputSize(const DecompressImageInfo& info, UINT width, UINT height, UINT* 
 }
 
 // The decoder for the data's signature, or null to let the factory search for one.
-const CLSID* DecoderFor(const std::vector<BYTE>& data)
-{
+const CLSID* DecoderFor(const std::vector<BYTE>& data) {
     auto starts = [&](const char* signature, size_t length) {
         return data.size() >= length && memcmp(data.data(), signature, length) == 0;
     };
-    if (starts("BM", 2))
-        return &CLSID_WICBmpDecoder;
-    if (starts("GIF8", 4))
-        return &CLSID_WICGifDecoder;
-    if (starts("\xFF\xD8\xFF", 3))
-        return &CLSID_WICJpegDecoder;
-    if (starts("\x89PNG", 4))
-        return &CLSID_WICPngDecoder;
+    if (starts("BM", 2)) return &CLSID_WICBmpDecoder;
+    if (starts("GIF8", 4)) return &CLSID_WICGifDecoder;
+    if (starts("\xFF\xD8\xFF", 3)) return &CLSID_WICJpegDecoder;
+    if (starts("\x89PNG", 4)) return &CLSID_WICPngDecoder;
     return nullptr;
 }
 
 // The class factory of a decoder, kept for the process: making each decoder through the
 // registry costs more than decoding a small picture.
-IClassFactory* DecoderClassFactory(const CLSID& decoder)
-{
+IClassFactory* DecoderClassFactory(const CLSID& decoder) {
     static struct {
         const CLSID* clsid;
         IClassFactory* factory;
@@ -141,8 +124,7 @@ IClassFactory* DecoderClassFactory(const CLSID& decoder)
                  {&CLSID_WICJpegDecoder, nullptr},
                  {&CLSID_WICPngDecoder, nullptr}};
     for (auto& entry : cache) {
-        if (*entry.clsid != decoder)
-            continue;
+        if (*entry.clsid != decoder) continue;
         if (entry.factory == nullptr)
             CoGetClassObject(decoder, CLSCTX_INPROC_SERVER, nullptr, IID_IClassFactory,
                              reinterpret_cast<void**>(&entry.factory));
@@ -152,8 +134,7 @@ IClassFactory* DecoderClassFactory(const CLSID& decoder)
 }
 
 HRESULT OpenDecoder(IWICImagingFactory* factory, IWICStream* stream, const std::vector<BYTE>& data,
-                    IWICBitmapDecoder** decoder)
-{
+                    IWICBitmapDecoder** decoder) {
     if (const CLSID* known = DecoderFor(data)) {
         IClassFactory* classFactory = DecoderClassFactory(*known);
         HRESULT hr = classFactory != nullptr
@@ -162,8 +143,7 @@ HRESULT OpenDecoder(IWICImagingFactory* factory, IWICStream* stream, const std::
                          : E_FAIL;
         if (SUCCEEDED(hr)) {
             hr = (*decoder)->Initialize(stream, WICDecodeMetadataCacheOnDemand);
-            if (SUCCEEDED(hr))
-                return hr;
+            if (SUCCEEDED(hr)) return hr;
             (*decoder)->Release();
             *decoder = nullptr;
             LARGE_INTEGER origin = {};
@@ -176,12 +156,10 @@ HRESULT OpenDecoder(IWICImagingFactory* factory, IWICStream* stream, const std::
 
 // The source's pixels as rows of 32-bit blue, green, red, alpha, top row first.
 HRESULT CopyBgra(IWICImagingFactory* factory, IWICBitmapSource* source, UINT width, UINT height,
-                 std::vector<BYTE>* rows, std::vector<BYTE>* pixels)
-{
+                 std::vector<BYTE>* rows, std::vector<BYTE>* pixels) {
     size_t stride = static_cast<size_t>(width) * 4;
     size_t bytes = stride * height;
-    if (bytes > 0xFFFFFFFFu)
-        return E_OUTOFMEMORY;
+    if (bytes > 0xFFFFFFFFu) return E_OUTOFMEMORY;
     pixels->resize(bytes);
     WICPixelFormatGUID format = {};
     source->GetPixelFormat(&format);
@@ -191,8 +169,7 @@ HRESULT CopyBgra(IWICImagingFactory* factory, IWICBitmapSource* source, UINT wid
         rows->resize(packed * height);
         HRESULT hr = source->CopyPixels(nullptr, static_cast<UINT>(packed),
                                         static_cast<UINT>(rows->size()), rows->data());
-        if (FAILED(hr))
-            return hr;
+        if (FAILED(hr)) return hr;
         const BYTE* in = rows->data();
         BYTE* out = pixels->data();
         for (size_t i = 0, o = 0; i < rows->size(); i += 3, o += 4) {
@@ -209,20 +186,17 @@ HRESULT CopyBgra(IWICImagingFactory* factory, IWICBitmapSource* source, UINT wid
     }
     ComPointer<IWICFormatConverter> converter;
     HRESULT hr = factory->CreateFormatConverter(&converter);
-    if (FAILED(hr))
-        return hr;
+    if (FAILED(hr)) return hr;
     hr = converter->Initialize(source, GUID_WICPixelFormat32bppBGRA, WICBitmapDitherTypeNone,
                                nullptr, 0.0, WICBitmapPaletteTypeCustom);
-    if (FAILED(hr))
-        return hr;
+    if (FAILED(hr)) return hr;
     return converter->CopyPixels(nullptr, static_cast<UINT>(stride), static_cast<UINT>(bytes),
                                  pixels->data());
 }
 
 // A bitmap of bitDepth bits per pixel holding the pixels: a DIB section written directly for
 // 16, 24 and 32 bits, otherwise a bitmap compatible with dc.
-HBITMAP MakeBitmap(HDC dc, int bitDepth, UINT width, UINT height, const std::vector<BYTE>& pixels)
-{
+HBITMAP MakeBitmap(HDC dc, int bitDepth, UINT width, UINT height, const std::vector<BYTE>& pixels) {
     if (bitDepth != 16 && bitDepth != 24 && bitDepth != 32) {
         HBITMAP bitmap =
             CreateCompatibleBitmap(dc, static_cast<int>(width), static_cast<int>(height));
@@ -256,8 +230,7 @@ HBITMAP MakeBitmap(HDC dc, int bitDepth, UINT width, UINT height, const std::vec
     void* bits = nullptr;
     HBITMAP bitmap = CreateDIBSection(dc, reinterpret_cast<BITMAPINFO*>(&bmi), DIB_RGB_COLORS,
                                       &bits, nullptr, 0);
-    if (bitmap == nullptr || bits == nullptr)
-        return bitmap;
+    if (bitmap == nullptr || bits == nullptr) return bitmap;
     size_t stride = ((static_cast<size_t>(width) * bitDepth + 31) / 32) * 4;
     for (UINT y = 0; y < height; ++y) {
         // Bottom-up: the first row in memory is the picture's last.
@@ -288,30 +261,23 @@ HBITMAP MakeBitmap(HDC dc, int bitDepth, UINT width, UINT height, const std::vec
     return bitmap;
 }
 
-HRESULT Decode(const DecompressImageInfo& info, WorkBuffers& work, HBITMAP* result)
-{
+HRESULT Decode(const DecompressImageInfo& info, WorkBuffers& work, HBITMAP* result) {
     IWICImagingFactory* factory = ImagingFactory();
-    if (factory == nullptr)
-        return E_FAIL;
+    if (factory == nullptr) return E_FAIL;
     ComPointer<IWICStream> stream;
     HRESULT hr = factory->CreateStream(&stream);
-    if (FAILED(hr))
-        return hr;
+    if (FAILED(hr)) return hr;
     hr = stream->InitializeFromMemory(work.data.data(), static_cast<DWORD>(work.data.size()));
-    if (FAILED(hr))
-        return hr;
+    if (FAILED(hr)) return hr;
     ComPointer<IWICBitmapDecoder> decoder;
     hr = OpenDecoder(factory, stream.get(), work.data, &decoder);
-    if (FAILED(hr))
-        return hr;
+    if (FAILED(hr)) return hr;
     ComPointer<IWICBitmapFrameDecode> frame;
     hr = decoder->GetFrame(0, &frame);
-    if (FAILED(hr))
-        return hr;
+    if (FAILED(hr)) return hr;
     UINT width = 0, height = 0;
     hr = frame->GetSize(&width, &height);
-    if (FAILED(hr) || width == 0 || height == 0)
-        return FAILED(hr) ? hr : E_FAIL;
+    if (FAILED(hr) || width == 0 || height == 0) return FAILED(hr) ? hr : E_FAIL;
 
     UINT outWidth, outHeight;
     OutputSize(info, width, height, &outWidth, &outHeight);
@@ -319,22 +285,18 @@ HRESULT Decode(const DecompressImageInfo& info, WorkBuffers& work, HBITMAP* resu
     ComPointer<IWICBitmapScaler> scaler;
     if (outWidth != width || outHeight != height) {
         hr = factory->CreateBitmapScaler(&scaler);
-        if (FAILED(hr))
-            return hr;
+        if (FAILED(hr)) return hr;
         hr = scaler->Initialize(source, outWidth, outHeight, WICBitmapInterpolationModeFant);
-        if (FAILED(hr))
-            return hr;
+        if (FAILED(hr)) return hr;
         source = scaler.get();
     }
     std::vector<BYTE>& pixels = work.pixels;
     hr = CopyBgra(factory, source, outWidth, outHeight, &work.rows, &pixels);
-    if (FAILED(hr))
-        return hr;
+    if (FAILED(hr)) return hr;
 
-    if (info.crTransparentOverride != NoTransparentOverride) {
+    if (info.crTransparentOverride != kNoTransparentOverride) {
         for (size_t at = 0; at < pixels.size(); at += 4) {
-            if (pixels[at + 3] != 0)
-                continue;
+            if (pixels[at + 3] != 0) continue;
             pixels[at] = GetBValue(info.crTransparentOverride);
             pixels[at + 1] = GetGValue(info.crTransparentOverride);
             pixels[at + 2] = GetRValue(info.crTransparentOverride);
@@ -345,24 +307,20 @@ HRESULT Decode(const DecompressImageInfo& info, WorkBuffers& work, HBITMAP* resu
     int depth = info.iBitDepth > 0 ? info.iBitDepth
                                    : GetDeviceCaps(dc, BITSPIXEL) * GetDeviceCaps(dc, PLANES);
     HBITMAP bitmap = MakeBitmap(dc, depth, outWidth, outHeight, pixels);
-    if (info.hdc == nullptr)
-        ReleaseDC(nullptr, dc);
-    if (bitmap == nullptr)
-        return E_OUTOFMEMORY;
+    if (info.hdc == nullptr) ReleaseDC(nullptr, dc);
+    if (bitmap == nullptr) return E_OUTOFMEMORY;
     *result = bitmap;
     return S_OK;
 }
 
-} // namespace
+}  // namespace
 
-HRESULT DecompressImageIndirect(DecompressImageInfo* info)
-{
+HRESULT DecompressImageIndirect(DecompressImageInfo* info) {
     if (info == nullptr || info->phBM == nullptr || info->pfnGetData == nullptr ||
         info->pbBuffer == nullptr || info->dwBufferMax == 0) {
         return E_INVALIDARG;
     }
-    if (info->ppImageRender != nullptr)
-        *info->ppImageRender = nullptr;
+    if (info->ppImageRender != nullptr) *info->ppImageRender = nullptr;
     WorkBuffers& work = Buffers();
     HBITMAP bitmap = nullptr;
     HRESULT hr = E_OUTOFMEMORY;
@@ -371,34 +329,27 @@ HRESULT DecompressImageIndirect(DecompressImageInfo* info)
         hr = work.data.empty() ? E_FAIL : Decode(*info, work, &bitmap);
     info->dwBufferCurrent = 0;
     TrimBuffers(work);
-    if (FAILED(hr))
-        return hr;
+    if (FAILED(hr)) return hr;
     *info->phBM = bitmap;
-    if (info->pfnImageProgress != nullptr)
-        info->pfnImageProgress(nullptr, TRUE, info->lParam);
+    if (info->pfnImageProgress != nullptr) info->pfnImageProgress(nullptr, TRUE, info->lParam);
     return S_OK;
 }
 
 BOOL TransparentImage(HDC hdcDest, LONG dstX, LONG dstY, LONG dstCx, LONG dstCy, HANDLE hSrc,
-                      LONG srcX, LONG srcY, LONG srcCx, LONG srcCy, COLORREF transparentColor)
-{
-    if (hdcDest == nullptr || hSrc == nullptr)
-        return FALSE;
+                      LONG srcX, LONG srcY, LONG srcCx, LONG srcCy, COLORREF transparentColor) {
+    if (hdcDest == nullptr || hSrc == nullptr) return FALSE;
     DWORD type = GetObjectType(hSrc);
     if (type == OBJ_DC || type == OBJ_MEMDC) {
         return TransparentBlt(hdcDest, dstX, dstY, dstCx, dstCy, static_cast<HDC>(hSrc), srcX, srcY,
                               srcCx, srcCy, transparentColor);
     }
-    if (type != OBJ_BITMAP)
-        return FALSE;
+    if (type != OBJ_BITMAP) return FALSE;
     HDC source = CreateCompatibleDC(hdcDest);
-    if (source == nullptr)
-        return FALSE;
+    if (source == nullptr) return FALSE;
     HGDIOBJ old = SelectObject(source, hSrc);
     BOOL drawn = old != nullptr && TransparentBlt(hdcDest, dstX, dstY, dstCx, dstCy, source, srcX,
                                                   srcY, srcCx, srcCy, transparentColor);
-    if (old != nullptr)
-        SelectObject(source, old);
+    if (old != nullptr) SelectObject(source, old);
     DeleteDC(source);
     return drawn;
 }

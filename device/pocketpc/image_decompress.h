@@ -12,21 +12,21 @@ typedef DWORD(CALLBACK* GETDATAFUNC)(LPSTR buffer, DWORD bufferMax, LPARAM lPara
 typedef void(CALLBACK* PROGRESSFUNC)(IImageRender* render, BOOL complete, LPARAM lParam);
 
 struct DecompressImageInfo {
-    DWORD dwSize;                 // sizeof(DecompressImageInfo)
-    LPBYTE pbBuffer;              // the caller's buffer for pfnGetData
-    DWORD dwBufferMax;            // its size in bytes
-    DWORD dwBufferCurrent;        // bytes of the buffer in use
-    HBITMAP* phBM;                // receives the decoded bitmap (the caller owns it)
-    IImageRender** ppImageRender; // progressive rendering: not offered, receives null
-    int iBitDepth;                // bits per pixel of the output bitmap
-    LPARAM lParam;                // handed to both callbacks
-    HDC hdc;                      // display context for the output bitmap and palettes
-    int iScale;                   // percent of the image's own size
-    int iMaxWidth;                // largest output width in pixels
-    int iMaxHeight;               // largest output height in pixels
+    DWORD dwSize;  // sizeof(DecompressImageInfo)
+    LPBYTE pbBuffer;  // the caller's buffer for pfnGetData
+    DWORD dwBufferMax;  // its size in bytes
+    DWORD dwBufferCurrent;  // bytes of the buffer in use
+    HBITMAP* phBM;  // receives the decoded bitmap (the caller owns it)
+    IImageRender** ppImageRender;  // progressive rendering: not offered, receives null
+    int iBitDepth;  // bits per pixel of the output bitmap
+    LPARAM lParam;  // handed to both callbacks
+    HDC hdc;  // display context for the output bitmap and palettes
+    int iScale;  // percent of the image's own size
+    int iMaxWidth;  // largest output width in pixels
+    int iMaxHeight;  // largest output height in pixels
     GETDATAFUNC pfnGetData;
     PROGRESSFUNC pfnImageProgress;  // may be null
-    COLORREF crTransparentOverride; // colour of transparent pixels; 0xFFFFFFFF keeps the image's
+    COLORREF crTransparentOverride;  // colour of transparent pixels; 0xFFFFFFFF keeps the image's
 };
 
 // Decodes a Windows bitmap, JPEG or GIF image (and any other format the system's imaging

@@ -9,8 +9,8 @@
 #include <vector>
 
 namespace {
-const wchar_t MenuBarClass[] = L"menu_worker";
-const UINT ToolbarId = 1;
+const wchar_t kMenuBarClass[] = L"menu_worker";
+const UINT kToolbarId = 1;
 
 struct MenuBarButton {
     WORD command;
@@ -25,31 +25,25 @@ struct MenuBar {
     std::vector<MenuBarButton> buttons;
 };
 
-MenuBar* BarOf(HWND window)
-{
+MenuBar* BarOf(HWND window) {
     return reinterpret_cast<MenuBar*>(GetWindowLongPtrW(window, GWLP_USERDATA));
 }
 
-const MenuBarButton* FindButton(const MenuBar* bar, WORD command)
-{
+const MenuBarButton* FindButton(const MenuBar* bar, WORD command) {
     for (const MenuBarButton& button : bar->buttons)
-        if (button.command == command)
-            return &button;
+        if (button.command == command) return &button;
     return nullptr;
 }
 
-HMENU SubMenuOf(const MenuBar* bar, WORD command)
-{
+HMENU SubMenuOf(const MenuBar* bar, WORD command) {
     const MenuBarButton* button = FindButton(bar, command);
     return button && bar->menu ? GetSubMenu(bar->menu, button->subMenu) : nullptr;
 }
 
 // Opens a drop-down button's popup above the button; its commands go to the owner.
-void OpenPopup(HWND window, MenuBar* bar, WORD command)
-{
+void OpenPopup(HWND window, MenuBar* bar, WORD command) {
     HMENU popup = SubMenuOf(bar, command);
-    if (!popup)
-        return;
+    if (!popup) return;
     RECT button;
     LRESULT index = SendMessageW(bar->toolbar, TB_COMMANDTOINDEX, command, 0);
     SendMessageW(bar->toolbar, TB_GETITEMRECT, index, reinterpret_cast<LPARAM>(&button));
@@ -62,8 +56,7 @@ void OpenPopup(HWND window, MenuBar* bar, WORD command)
     (void)window;
 }
 
-LRESULT CALLBACK MenuBarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
+LRESULT CALLBACK MenuBarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     MenuBar* bar = BarOf(window);
     switch (message) {
     case WM_COMMAND:
@@ -88,8 +81,7 @@ LRESULT CALLBACK MenuBarProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
         return MA_NOACTIVATE;
     case WM_NCDESTROY:
         if (bar) {
-            if (bar->menu)
-                DestroyMenu(bar->menu);
+            if (bar->menu) DestroyMenu(bar->menu);
             delete bar;
             SetWindowLongPtrW(window, GWLP_USERDATA, 0);
         }
@@ -98,32 +90,27 @@ LRESULT CALLBACK MenuBarProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
-bool RegisterMenuBarClass(HINSTANCE instance)
-{
+bool RegisterMenuBarClass(HINSTANCE instance) {
     WNDCLASSW existing;
-    if (GetClassInfoW(instance, MenuBarClass, &existing))
-        return true;
+    if (GetClassInfoW(instance, kMenuBarClass, &existing)) return true;
     WNDCLASSW windowClass = {};
     windowClass.lpfnWndProc = MenuBarProc;
     windowClass.hInstance = instance;
     windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     windowClass.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
-    windowClass.lpszClassName = MenuBarClass;
+    windowClass.lpszClassName = kMenuBarClass;
     return RegisterClassW(&windowClass) != 0;
 }
 
 // Reads the menu-bar data: menu number, button count, then seven words per button.
 bool LoadMenuBarData(HINSTANCE resources, UINT id, MenuBar* bar, std::vector<TBBUTTON>* tbButtons,
-                     std::vector<std::wstring>* texts)
-{
+                     std::vector<std::wstring>* texts) {
     HRSRC found = FindResourceW(resources, MAKEINTRESOURCEW(id), MAKEINTRESOURCEW(10));
     HGLOBAL loaded = found ? LoadResource(resources, found) : nullptr;
-    if (!loaded)
-        return false;
+    if (!loaded) return false;
     const WORD* words = static_cast<const WORD*>(LockResource(loaded));
     DWORD wordCount = SizeofResource(resources, found) / sizeof(WORD);
-    if (wordCount < 2 || wordCount < 2u + 7u * words[1])
-        return false;
+    if (wordCount < 2 || wordCount < 2u + 7u * words[1]) return false;
     bar->menu = LoadMenuW(resources, MAKEINTRESOURCEW(words[0]));
     texts->resize(words[1]);
     for (WORD i = 0; i < words[1]; ++i) {
@@ -141,21 +128,19 @@ bool LoadMenuBarData(HINSTANCE resources, UINT id, MenuBar* bar, std::vector<TBB
     }
     return true;
 }
-}
+}  // namespace
 
-BOOL SHCreateMenuBar(SHMENUBARINFO* info)
-{
+BOOL SHCreateMenuBar(SHMENUBARINFO* info) {
     if (!info || info->cbSize < SHMENUBARINFO_NOCOLOR_SIZE || !IsWindow(info->hwndParent))
         return FALSE;
     HINSTANCE instance = GetModuleHandleW(nullptr);
-    if (!RegisterMenuBarClass(instance))
-        return FALSE;
+    if (!RegisterMenuBarClass(instance)) return FALSE;
 
     auto* bar = new MenuBar{info->hwndParent, nullptr, nullptr, {}};
     std::vector<TBBUTTON> buttons;
     std::vector<std::wstring> texts;
-    if (!(info->dwFlags & SHCMBF_EMPTYBAR)
-        && !LoadMenuBarData(info->hInstRes, info->nToolBarId, bar, &buttons, &texts)) {
+    if (!(info->dwFlags & SHCMBF_EMPTYBAR) &&
+        !LoadMenuBarData(info->hInstRes, info->nToolBarId, bar, &buttons, &texts)) {
         delete bar;
         SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
         return FALSE;
@@ -164,12 +149,11 @@ BOOL SHCreateMenuBar(SHMENUBARINFO* info)
     RECT work;
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
     DWORD style = WS_POPUP | WS_CLIPCHILDREN | ((info->dwFlags & SHCMBF_HIDDEN) ? 0 : WS_VISIBLE);
-    HWND window = CreateWindowExW(WS_EX_NOACTIVATE, MenuBarClass, L"", style, work.left,
+    HWND window = CreateWindowExW(WS_EX_NOACTIVATE, kMenuBarClass, L"", style, work.left,
                                   work.bottom - MENU_BAR_HEIGHT, work.right - work.left,
                                   MENU_BAR_HEIGHT, info->hwndParent, nullptr, instance, nullptr);
     if (!window) {
-        if (bar->menu)
-            DestroyMenu(bar->menu);
+        if (bar->menu) DestroyMenu(bar->menu);
         delete bar;
         return FALSE;
     }
@@ -178,10 +162,10 @@ BOOL SHCreateMenuBar(SHMENUBARINFO* info)
     INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_BAR_CLASSES};
     InitCommonControlsEx(&controls);
     bar->toolbar = CreateWindowExW(0, TOOLBARCLASSNAMEW, nullptr,
-                                   WS_CHILD | WS_VISIBLE | TBSTYLE_FLAT | TBSTYLE_LIST
-                                       | CCS_NODIVIDER | CCS_NORESIZE | CCS_NOPARENTALIGN,
+                                   WS_CHILD | WS_VISIBLE | TBSTYLE_FLAT | TBSTYLE_LIST |
+                                       CCS_NODIVIDER | CCS_NORESIZE | CCS_NOPARENTALIGN,
                                    0, 0, work.right - work.left, MENU_BAR_HEIGHT, window,
-                                   reinterpret_cast<HMENU>(static_cast<UINT_PTR>(ToolbarId)),
+                                   reinterpret_cast<HMENU>(static_cast<UINT_PTR>(kToolbarId)),
                                    instance, nullptr);
     if (bar->toolbar) {
         SendMessageW(bar->toolbar, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);

@@ -48,9 +48,7 @@ std::wstring StoreFolder() {
     return folder + L"Tallomat\\";
 }
 
-bool IsSystemVolume(const CEGUID* guid) {
-    return guid == nullptr || CHECK_SYSTEMGUID(guid);
-}
+bool IsSystemVolume(const CEGUID* guid) { return guid == nullptr || CHECK_SYSTEMGUID(guid); }
 
 // The file of a database name such as "\Tallomat": the name without its leading
 // backslashes, which must make a plain file name.
@@ -271,8 +269,8 @@ BOOL GetObjectStoreFolder(LPWSTR folder, DWORD length) {
     return TRUE;
 }
 
-HANDLE CeOpenDatabaseEx(PCEGUID pguid, PCEOID poid, LPWSTR lpszName, CEPROPID propid,
-                        DWORD dwFlags, CENOTIFYREQUEST* /*pRequest: no notifications here*/) {
+HANDLE CeOpenDatabaseEx(PCEGUID pguid, PCEOID poid, LPWSTR lpszName, CEPROPID propid, DWORD dwFlags,
+                        CENOTIFYREQUEST* /*pRequest: no notifications here*/) {
     if (!IsSystemVolume(pguid)) return Fail(ERROR_INVALID_PARAMETER, INVALID_HANDLE_VALUE);
     std::wstring path;
     if (lpszName != nullptr) {
@@ -283,7 +281,8 @@ HANDLE CeOpenDatabaseEx(PCEGUID pguid, PCEOID poid, LPWSTR lpszName, CEPROPID pr
         if (folder.empty()) return Fail(ERROR_PATH_NOT_FOUND, INVALID_HANDLE_VALUE);
         path = folder + fileName;
     } else if (poid != nullptr && *poid != 0) {
-        if (!FindDatabasePath(*poid, &path)) return Fail(ERROR_FILE_NOT_FOUND, INVALID_HANDLE_VALUE);
+        if (!FindDatabasePath(*poid, &path))
+            return Fail(ERROR_FILE_NOT_FOUND, INVALID_HANDLE_VALUE);
     } else {
         return Fail(ERROR_INVALID_PARAMETER, INVALID_HANDLE_VALUE);
     }
@@ -569,6 +568,7 @@ BOOL CeOidGetInfoEx(PCEGUID pguid, CEOID oid, CEOIDINFO* oidInfo) {
     info.wNumSortOrder = static_cast<WORD>(image->sortOrders.size());
     info.dwSize = fileSize;
     info.ftLastModified = image->lastModified;
-    for (size_t i = 0; i < image->sortOrders.size(); ++i) info.rgSortSpecs[i] = image->sortOrders[i];
+    for (size_t i = 0; i < image->sortOrders.size(); ++i)
+        info.rgSortSpecs[i] = image->sortOrders[i];
     return TRUE;
 }

@@ -162,8 +162,8 @@ struct CENOTIFYREQUEST {
 
 // Each call sets the last error on failure. The database handle is closed with CloseHandle.
 // Change notifications are not sent on the desktop: the request's window is ignored.
-HANDLE CeOpenDatabaseEx(PCEGUID pguid, PCEOID poid, LPWSTR lpszName, CEPROPID propid,
-                        DWORD dwFlags, CENOTIFYREQUEST* pRequest);
+HANDLE CeOpenDatabaseEx(PCEGUID pguid, PCEOID poid, LPWSTR lpszName, CEPROPID propid, DWORD dwFlags,
+                        CENOTIFYREQUEST* pRequest);
 CEOID CeCreateDatabaseEx(PCEGUID pguid, CEDBASEINFO* pInfo);
 CEOID CeSeekDatabase(HANDLE hDatabase, DWORD dwSeekType, DWORD dwValue, LPDWORD lpdwIndex);
 CEOID CeReadRecordProps(HANDLE hDbase, DWORD dwFlags, LPWORD lpcPropID, CEPROPID* rgPropID,

@@ -172,7 +172,8 @@ bool ParseDatabase(const BYTE* bytes, size_t size, DatabaseImage* image) {
             int fixed = FixedValueSize(TypeFromPropID(p.id));
             if (fixed < 0 || (fixed > 0 && dataLength != static_cast<DWORD>(fixed))) return false;
             if (dataLength > CEDB_MAXPROPDATASIZE) return false;
-            if (TypeFromPropID(p.id) == CEVT_LPWSTR && dataLength % sizeof(WCHAR) != 0) return false;
+            if (TypeFromPropID(p.id) == CEVT_LPWSTR && dataLength % sizeof(WCHAR) != 0)
+                return false;
             p.data.resize(dataLength);
             if (dataLength > 0 && !r.Bytes(p.data.data(), dataLength)) return false;
         }

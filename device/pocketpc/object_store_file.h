@@ -10,7 +10,8 @@
 
 struct StoredProperty {
     CEPROPID id;
-    std::vector<BYTE> data;  // the value's bytes: little-endian numbers, UTF-16 text without terminator
+    std::vector<BYTE>
+        data;  // the value's bytes: little-endian numbers, UTF-16 text without terminator
 };
 
 struct StoredRecord {

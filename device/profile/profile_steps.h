@@ -14,10 +14,8 @@ public:
     ProfileStream& operator=(const ProfileStream&) = delete;
 
     // The next byte without consuming it; false at the end of the data or after a read error.
-    bool Peek(unsigned char* byte)
-    {
-        if (position == size && !Refill())
-            return false;
+    bool Peek(unsigned char* byte) {
+        if (position == size && !Refill()) return false;
         *byte = data[position];
         return true;
     }
@@ -34,10 +32,10 @@ private:
     unsigned char buffer[4096];
 };
 
-constexpr int ProfileLineSize = 256;
+constexpr int kProfileLineSize = 256;
 
 // Reads one line of at most 255 bytes into line (without its line feed); returns its first byte.
-char ReadProfileLine(ProfileStream& stream, char line[ProfileLineSize]);
+char ReadProfileLine(ProfileStream& stream, char line[kProfileLineSize]);
 
 // True when line is a section header; name and nameLength then give the name between brackets.
 bool ParseProfileSectionHeader(const char* line, const char** name, size_t* nameLength);
@@ -55,10 +53,10 @@ void StripQuotes(char* value);
 // its value into out, terminates it, sets copied and returns true.
 bool FindProfileKey(ProfileStream& stream, LPCSTR key, LPSTR out, DWORD length, DWORD* copied);
 
-constexpr int DecimalBufferSize = 40;
+constexpr int kDecimalBufferSize = 40;
 
 // Writes value in decimal into buffer: a minus sign for a negative number, then its digits.
-void FormatDecimal(int value, char buffer[DecimalBufferSize]);
+void FormatDecimal(int value, char buffer[kDecimalBufferSize]);
 
 // Leading white space, an optional sign, then decimal digits up to the first other byte; 0 when
 // no digit follows; saturates at the 32-bit limits.

@@ -8,85 +8,60 @@
 namespace {
 ApplicationBase* theApplication = nullptr;
 // Class string of the settings key when it is created.
-wchar_t SettingsKeyClass[] = L"Settings";
-}
+wchar_t kSettingsKeyClass[] = L"Settings";
+}  // namespace
 
 HWND ActiveDialog = nullptr;
 
-ApplicationBase* TheApplication()
-{
-    return theApplication;
-}
+ApplicationBase* TheApplication() { return theApplication; }
 
 ApplicationBase::ApplicationBase(HINSTANCE inst, LPWSTR command, int show)
-    : instance(inst), commandLine(command), showCommand(show), mainClass(&TheFrameClass),
-      createParams{command, this}
-{
-}
+    : instance(inst), commandLine(command), showCommand(show),
+      mainClass(&TheFrameClass), createParams{command, this} {}
 
-LONG ApplicationBase::OpenKey(REGSAM access, HKEY* key)
-{
+LONG ApplicationBase::OpenKey(REGSAM access, HKEY* key) {
     return RegOpenKeyExW(registryRoot, registryKey, 0, access, key);
 }
 
-LONG ApplicationBase::ReadValue(LPCWSTR name, DWORD* type, void* data, DWORD* size)
-{
+LONG ApplicationBase::ReadValue(LPCWSTR name, DWORD* type, void* data, DWORD* size) {
     HKEY key;
     LONG result = OpenKey(KEY_QUERY_VALUE, &key);
-    if (result != ERROR_SUCCESS)
-        return result;
+    if (result != ERROR_SUCCESS) return result;
     result = RegQueryValueExW(key, name, nullptr, type, static_cast<BYTE*>(data), size);
     RegCloseKey(key);
     return result;
 }
 
-void ApplicationBase::WriteValue(LPCWSTR name, DWORD type, const void* data, DWORD size)
-{
+void ApplicationBase::WriteValue(LPCWSTR name, DWORD type, const void* data, DWORD size) {
     HKEY key;
     DWORD disposition;
-    if (RegCreateKeyExW(registryRoot, registryKey, 0, SettingsKeyClass, 0, KEY_WRITE, nullptr,
+    if (RegCreateKeyExW(registryRoot, registryKey, 0, kSettingsKeyClass, 0, KEY_WRITE, nullptr,
                         &key, &disposition) != ERROR_SUCCESS)
         return;
     RegSetValueExW(key, name, 0, type, static_cast<const BYTE*>(data), size);
     RegCloseKey(key);
 }
 
-LONG ApplicationBase::DeleteValue(LPCWSTR name)
-{
+LONG ApplicationBase::DeleteValue(LPCWSTR name) {
     HKEY key;
     LONG result = OpenKey(KEY_SET_VALUE, &key);
-    if (result != ERROR_SUCCESS)
-        return result;
+    if (result != ERROR_SUCCESS) return result;
     result = RegDeleteValueW(key, name);
     RegCloseKey(key);
     return result;
 }
 
-HINSTANCE ApplicationBase::GetInstance()
-{
-    return instance;
-}
+HINSTANCE ApplicationBase::GetInstance() { return instance; }
 
-int ApplicationBase::InitInstance()
-{
-    return 0;
-}
+int ApplicationBase::InitInstance() { return 0; }
 
-int ApplicationBase::OnMainWindowShown()
-{
-    return 0;
-}
+int ApplicationBase::OnMainWindowShown() { return 0; }
 
-void ApplicationBase::ExitInstance()
-{
-}
+void ApplicationBase::ExitInstance() {}
 
-void ApplicationBase::PreTranslateMessage(MSG*)
-{
-}
+void ApplicationBase::PreTranslateMessage(MSG*) {}
 
-int ApplicationBase::Run()
-{
+int ApplicationBase::Run() {
     // One running copy: bring it to the front.
     if (HWND running = FindWindowW(mainClass->className, nullptr)) {
         SetForegroundWindow(running);
@@ -94,17 +69,14 @@ int ApplicationBase::Run()
     }
 
     SetCursor(LoadCursorW(nullptr, IDC_WAIT));
-    if (int result = InitInstance())
-        return result;
+    if (int result = InitInstance()) return result;
 
     RECT work;
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
     mainWindow = mainClass->Create(0, title, WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT,
-                                   work.right - work.left,
-                                   work.bottom - work.top - MENU_BAR_HEIGHT, nullptr, nullptr,
-                                   instance, &createParams);
-    if (!mainWindow)
-        return -1;
+                                   work.right - work.left, work.bottom - work.top - MENU_BAR_HEIGHT,
+                                   nullptr, nullptr, instance, &createParams);
+    if (!mainWindow) return -1;
     mainWindowHandle = mainWindow->window;
 
     SHSipPreference(mainWindowHandle, SIP_FORCEDOWN);
@@ -119,10 +91,8 @@ int ApplicationBase::Run()
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
         PreTranslateMessage(&message);
-        if (TranslateAcceleratorW(mainWindowHandle, accelerators, &message))
-            continue;
-        if (ActiveDialog && IsDialogMessageW(ActiveDialog, &message))
-            continue;
+        if (TranslateAcceleratorW(mainWindowHandle, accelerators, &message)) continue;
+        if (ActiveDialog && IsDialogMessageW(ActiveDialog, &message)) continue;
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }
@@ -131,16 +101,13 @@ int ApplicationBase::Run()
 }
 
 Application::Application(HINSTANCE inst, LPWSTR command, int show)
-    : ApplicationBase(inst, command, show)
-{
+    : ApplicationBase(inst, command, show) {
     title = L"Tallomat";
     acceleratorId = IDR_ACCELERATORS;
     registryKey = L"Software\\Apps\\Quillon Software Tallomat";
     theApplication = this;
 }
 
-Application::~Application()
-{
-    if (theApplication == this)
-        theApplication = nullptr;
+Application::~Application() {
+    if (theApplication == this) theApplication = nullptr;
 }

@@ -5,19 +5,18 @@
 
 namespace {
 
-constexpr int MaxPathChars = MAX_PATH - 1;
+constexpr int kMaxPathChars = MAX_PATH - 1;
 
 // Reads a string setting into buffer (MAX_PATH characters). A value that cannot be read gives
 // fallback; a stored value longer than a path is refused: false with an empty buffer.
-bool ReadPathSetting(Application& application, LPCWSTR name, LPCWSTR fallback, LPWSTR buffer)
-{
+bool ReadPathSetting(Application& application, LPCWSTR name, LPCWSTR fallback, LPWSTR buffer) {
     DWORD type = 0;
     DWORD size = MAX_PATH * sizeof(WCHAR);
     LONG result = application.ReadValue(name, &type, buffer, &size);
     DWORD chars = size / sizeof(WCHAR);
     // All MAX_PATH characters in use fit only when the last of them is a stored terminator.
     if (result == ERROR_MORE_DATA ||
-        (result == ERROR_SUCCESS && chars >= MAX_PATH && buffer[MaxPathChars] != L'\0')) {
+        (result == ERROR_SUCCESS && chars >= MAX_PATH && buffer[kMaxPathChars] != L'\0')) {
         buffer[0] = L'\0';
         return false;
     }
@@ -26,15 +25,13 @@ bool ReadPathSetting(Application& application, LPCWSTR name, LPCWSTR fallback, L
         return true;
     }
     // The value ends where the registry's byte count ends; no terminator needs to be stored.
-    if (chars > MaxPathChars)
-        chars = MaxPathChars;
+    if (chars > kMaxPathChars) chars = kMaxPathChars;
     buffer[chars] = L'\0';
     return true;
 }
 
 // install path + folder name + "\", refused when it would not fit in a path.
-bool ComposeFolder(Application& application, LPCWSTR name, LPCWSTR fallback, LPWSTR buffer)
-{
+bool ComposeFolder(Application& application, LPCWSTR name, LPCWSTR fallback, LPWSTR buffer) {
     WCHAR folderName[MAX_PATH];
     if (!application.GetInstallPath(buffer) ||
         !ReadPathSetting(application, name, fallback, folderName) ||
@@ -46,48 +43,39 @@ bool ComposeFolder(Application& application, LPCWSTR name, LPCWSTR fallback, LPW
     return true;
 }
 
-} // namespace
+}  // namespace
 
-bool Application::GetInstallPath(LPWSTR buffer)
-{
+bool Application::GetInstallPath(LPWSTR buffer) {
     return ReadPathSetting(*this, L"Path", L"\\Program Files\\Tallomat\\", buffer);
 }
 
-bool Application::GetSkinsDir(LPWSTR buffer)
-{
+bool Application::GetSkinsDir(LPWSTR buffer) {
     return ReadPathSetting(*this, L"SkinsDir", L"Skins", buffer);
 }
 
-bool Application::GetImagesDir(LPWSTR buffer)
-{
+bool Application::GetImagesDir(LPWSTR buffer) {
     return ReadPathSetting(*this, L"ImagesDir", L"Images", buffer);
 }
 
-bool Application::GetSoundsDir(LPWSTR buffer)
-{
+bool Application::GetSoundsDir(LPWSTR buffer) {
     return ReadPathSetting(*this, L"SoundsDir", L"Sounds", buffer);
 }
 
-bool Application::GetSkinFile(LPWSTR buffer)
-{
+bool Application::GetSkinFile(LPWSTR buffer) {
     return ReadPathSetting(*this, L"SkinFile", L"water.ini", buffer);
 }
 
-void Application::SetSkinFile(LPCWSTR name)
-{
+void Application::SetSkinFile(LPCWSTR name) {
     size_t chars;
     // A name that could not be read back as a setting is not stored.
-    if (name == nullptr || FAILED(StringCchLengthW(name, MAX_PATH, &chars)))
-        return;
+    if (name == nullptr || FAILED(StringCchLengthW(name, MAX_PATH, &chars))) return;
     WriteValue(L"SkinFile", REG_SZ, name, static_cast<DWORD>(chars * sizeof(WCHAR)));
 }
 
-bool Application::GetImagesFolder(LPWSTR buffer)
-{
+bool Application::GetImagesFolder(LPWSTR buffer) {
     return ComposeFolder(*this, L"ImagesDir", L"Images", buffer);
 }
 
-bool Application::GetSoundsFolder(LPWSTR buffer)
-{
+bool Application::GetSoundsFolder(LPWSTR buffer) {
     return ComposeFolder(*this, L"SoundsDir", L"Sounds", buffer);
 }

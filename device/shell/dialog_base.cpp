@@ -6,33 +6,27 @@
 
 namespace {
 // The title line lies this far below the top of the client area.
-const int TitleLineY = 24;
+const int kTitleLineY = 24;
 
 struct DialogStart {
     DialogBase* dialog;
     LPARAM param;
 };
 
-bool HasTitleControl(HWND window)
-{
-    return GetDlgItem(window, IDC_DIALOG_TITLE) != nullptr;
-}
-}
+bool HasTitleControl(HWND window) { return GetDlgItem(window, IDC_DIALOG_TITLE) != nullptr; }
+}  // namespace
 
-INT_PTR DialogBase::DoModal(HINSTANCE inst, HWND parent, LPARAM param)
-{
+INT_PTR DialogBase::DoModal(HINSTANCE inst, HWND parent, LPARAM param) {
     instance = inst;
     HRSRC found = FindResourceW(instance, MAKEINTRESOURCEW(resourceId), MAKEINTRESOURCEW(5));
     HGLOBAL loaded = found ? LoadResource(instance, found) : nullptr;
-    if (!loaded)
-        return -1;
+    if (!loaded) return -1;
     DialogStart start = {this, param};
     return DialogBoxIndirectParamW(instance, static_cast<LPCDLGTEMPLATEW>(LockResource(loaded)),
                                    parent, DialogProc, reinterpret_cast<LPARAM>(&start));
 }
 
-INT_PTR CALLBACK DialogBase::DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
-{
+INT_PTR CALLBACK DialogBase::DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     DialogBase* dialog;
     if (message == WM_INITDIALOG) {
         auto* start = reinterpret_cast<DialogStart*>(lParam);
@@ -45,10 +39,8 @@ INT_PTR CALLBACK DialogBase::DialogProc(HWND hwnd, UINT message, WPARAM wParam, 
     return dialog ? dialog->HandleMessage(hwnd, message, wParam, lParam) : FALSE;
 }
 
-INT_PTR DialogBase::HandleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (isInputDialog)
-        SHInputDialog(hwnd, message, wParam);
+INT_PTR DialogBase::HandleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (isInputDialog) SHInputDialog(hwnd, message, wParam);
     switch (message) {
     case WM_DESTROY:
         OnDestroy();
@@ -88,15 +80,14 @@ INT_PTR DialogBase::HandleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM
     }
 }
 
-INT_PTR DialogBase::OnInitDialog(HWND hwnd, LPARAM)
-{
+INT_PTR DialogBase::OnInitDialog(HWND hwnd, LPARAM) {
     window = hwnd;
     if (isModal) {
         SHINITDLGINFO init = {};
         init.dwMask = SHIDIM_FLAGS;
         init.hDlg = window;
-        init.dwFlags = SHIDIF_SIZEDLG | (hasDoneButton ? SHIDIF_DONEBUTTON : 0)
-                       | (isInputDialog ? 0 : SHIDIF_SIPDOWN);
+        init.dwFlags = SHIDIF_SIZEDLG | (hasDoneButton ? SHIDIF_DONEBUTTON : 0) |
+                       (isInputDialog ? 0 : SHIDIF_SIPDOWN);
         SHInitDialog(&init);
 
         SHMENUBARINFO bar = {};
@@ -108,15 +99,13 @@ INT_PTR DialogBase::OnInitDialog(HWND hwnd, LPARAM)
         } else {
             bar.dwFlags = SHCMBF_EMPTYBAR;
         }
-        if (SHCreateMenuBar(&bar))
-            menuBar = bar.hwndMB;
+        if (SHCreateMenuBar(&bar)) menuBar = bar.hwndMB;
     }
 
     activation = SHACTIVATEINFO{};
     activation.cbSize = sizeof(activation);
     activationFlags = isInputDialog ? SHA_INPUTDIALOG : 0;
-    if (isInputDialog)
-        SHSipPreference(window, SIP_INPUTDIALOG);
+    if (isInputDialog) SHSipPreference(window, SIP_INPUTDIALOG);
 
     if (HWND title = GetDlgItem(window, IDC_DIALOG_TITLE)) {
         titleFont = reinterpret_cast<HFONT>(SendMessageW(title, WM_GETFONT, 0, 0));
@@ -133,18 +122,11 @@ INT_PTR DialogBase::OnInitDialog(HWND hwnd, LPARAM)
     return TRUE;
 }
 
-void DialogBase::OnOK()
-{
-    EndDialog(window, IDOK);
-}
+void DialogBase::OnOK() { EndDialog(window, IDOK); }
 
-void DialogBase::OnCancel()
-{
-    EndDialog(window, IDCANCEL);
-}
+void DialogBase::OnCancel() { EndDialog(window, IDCANCEL); }
 
-void DialogBase::OnDestroy()
-{
+void DialogBase::OnDestroy() {
     if (boldTitleFont) {
         if (titleFont)
             SendDlgItemMessageW(window, IDC_DIALOG_TITLE, WM_SETFONT,
@@ -156,11 +138,9 @@ void DialogBase::OnDestroy()
     window = nullptr;
 }
 
-BOOL DialogBase::OnCommand(HWND, WORD id, WORD code)
-{
+BOOL DialogBase::OnCommand(HWND, WORD id, WORD code) {
     if (id == IDOK) {
-        if (isModal)
-            OnOK();
+        if (isModal) OnOK();
         return TRUE;
     }
     if (id == IDCANCEL) {
@@ -177,37 +157,29 @@ BOOL DialogBase::OnCommand(HWND, WORD id, WORD code)
     return FALSE;
 }
 
-void DialogBase::OnActivate(WPARAM wParam, LPARAM lParam)
-{
-    if (isModal)
-        SHHandleWMActivate(window, wParam, lParam, &activation, activationFlags);
+void DialogBase::OnActivate(WPARAM wParam, LPARAM lParam) {
+    if (isModal) SHHandleWMActivate(window, wParam, lParam, &activation, activationFlags);
     ActiveDialog = LOWORD(wParam) != WA_INACTIVE ? window : nullptr;
 }
 
-void DialogBase::OnHelp()
-{
-    if (helpTopic)
-        StartHelpViewer(helpTopic);
+void DialogBase::OnHelp() {
+    if (helpTopic) StartHelpViewer(helpTopic);
 }
 
-BOOL DialogBase::OnPaint()
-{
-    if (!HasTitleControl(window))
-        return FALSE;
+BOOL DialogBase::OnPaint() {
+    if (!HasTitleControl(window)) return FALSE;
     RECT client;
     GetClientRect(window, &client);
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(window, &paint);
-    POINT line[2] = {{client.left, TitleLineY}, {client.right, TitleLineY}};
+    POINT line[2] = {{client.left, kTitleLineY}, {client.right, kTitleLineY}};
     Polyline(dc, line, 2);
     EndPaint(window, &paint);
     return TRUE;
 }
 
-HBRUSH DialogBase::OnCtlColorStatic(HDC dc, HWND control)
-{
-    if (GetDlgCtrlID(control) != IDC_DIALOG_TITLE)
-        return nullptr;
+HBRUSH DialogBase::OnCtlColorStatic(HDC dc, HWND control) {
+    if (GetDlgCtrlID(control) != IDC_DIALOG_TITLE) return nullptr;
     SetTextColor(dc, GetSysColor(COLOR_ACTIVECAPTION));
     return GetSysColorBrush(COLOR_WINDOW);
 }

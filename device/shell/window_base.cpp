@@ -2,8 +2,7 @@
 
 SHACTIVATEINFO SharedActivation;
 
-LRESULT WindowBase::HandleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
-{
+LRESULT WindowBase::HandleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     // Mouse coordinates are the two unsigned halves of lParam.
     const int x = LOWORD(lParam);
     const int y = HIWORD(lParam);
@@ -12,8 +11,7 @@ LRESULT WindowBase::HandleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM
         SharedActivation = SHACTIVATEINFO{};
         SharedActivation.cbSize = sizeof(SHACTIVATEINFO);
         int result = OnCreate(hwnd, reinterpret_cast<CREATESTRUCTW*>(lParam));
-        if (result != 0)
-            PostMessageW(hwnd, WM_CLOSE, 0, 0);
+        if (result != 0) PostMessageW(hwnd, WM_CLOSE, 0, 0);
         return result;
     }
     case WM_DESTROY:
@@ -72,31 +70,22 @@ LRESULT WindowBase::HandleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM
     }
 }
 
-int WindowBase::OnCreate(HWND hwnd, CREATESTRUCTW* create)
-{
+int WindowBase::OnCreate(HWND hwnd, CREATESTRUCTW* create) {
     window = hwnd;
     instance = create->hInstance;
     return 0;
 }
 
-void WindowBase::OnClose()
-{
-    DestroyWindow(window);
-}
+void WindowBase::OnClose() { DestroyWindow(window); }
 
-LRESULT WindowBase::OnPaint()
-{
-    return DefWindowProcW(window, WM_PAINT, 0, 0);
-}
+LRESULT WindowBase::OnPaint() { return DefWindowProcW(window, WM_PAINT, 0, 0); }
 
-LRESULT WindowBase::OnNotify(NMHDR* header)
-{
+LRESULT WindowBase::OnNotify(NMHDR* header) {
     ChildControl* child = FindChild(header->hwndFrom, LOWORD(header->idFrom));
     return child ? child->Notify(header) : 0;
 }
 
-LRESULT WindowBase::OnDrawItem(DRAWITEMSTRUCT* item)
-{
+LRESULT WindowBase::OnDrawItem(DRAWITEMSTRUCT* item) {
     ChildControl* child = FindChild(item->hwndItem, LOWORD(item->CtlID));
     return child ? child->Draw(item) : 0;
 }

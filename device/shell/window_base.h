@@ -36,7 +36,8 @@ public:
     virtual void OnSize(int /*width*/, int /*height*/, WPARAM /*sizeType*/) {}
     virtual LRESULT OnCommand(HWND /*control*/, WORD /*id*/, WORD /*code*/) { return 0; }
     virtual LRESULT OnPaint();
-    // Called after the system handled WM_ACTIVATE; state is WA_INACTIVE, WA_ACTIVE or WA_CLICKACTIVE.
+    // Called after the system handled WM_ACTIVATE; state is WA_INACTIVE, WA_ACTIVE or
+    // WA_CLICKACTIVE.
     virtual void OnActivate(HWND /*other*/, WORD /*state*/) {}
     virtual void OnTimer(UINT_PTR /*timer*/) {}
     virtual void OnLButtonDown(int /*x*/, int /*y*/, UINT /*keys*/) {}

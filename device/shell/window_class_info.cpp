@@ -2,17 +2,15 @@
 
 #include "shell/window_base.h"
 
-WindowClassInfo::WindowClassInfo(LPCWSTR name, WNDPROC windowProc) : windowClass{}, className(name)
-{
+WindowClassInfo::WindowClassInfo(LPCWSTR name, WNDPROC windowProc)
+    : windowClass{}, className(name) {
     windowClass.lpfnWndProc = windowProc;
     windowClass.cbWndExtra = sizeof(LONG_PTR);
     windowClass.lpszClassName = name;
 }
 
-BOOL WindowClassInfo::Register(HINSTANCE instance)
-{
-    if (registered)
-        return TRUE;
+BOOL WindowClassInfo::Register(HINSTANCE instance) {
+    if (registered) return TRUE;
     windowClass.hInstance = instance;
     if (!RegisterClassW(&windowClass)) {
         MessageBeep(0);
@@ -24,13 +22,11 @@ BOOL WindowClassInfo::Register(HINSTANCE instance)
 
 WindowBase* WindowClassInfo::Create(DWORD exStyle, LPCWSTR title, DWORD style, int x, int y,
                                     int width, int height, HWND parent, HMENU menu,
-                                    HINSTANCE instance, void* param)
-{
+                                    HINSTANCE instance, void* param) {
     Register(instance);
     HWND window = CreateWindowExW(exStyle, className, title, style, x, y, width, height, parent,
                                   menu, instance, param);
-    if (!window)
-        return nullptr;
+    if (!window) return nullptr;
     auto* object = reinterpret_cast<WindowBase*>(GetWindowLongPtrW(window, 0));
     if (!object) {
         DestroyWindow(window);
@@ -40,15 +36,13 @@ WindowBase* WindowClassInfo::Create(DWORD exStyle, LPCWSTR title, DWORD style, i
         auto icon = static_cast<HICON>(
             LoadImageW(instance, MAKEINTRESOURCEW(smallIconId), IMAGE_ICON, 16, 16, 0));
         windowClass.hIcon = icon;
-        if (icon)
-            SendMessageW(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
+        if (icon) SendMessageW(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
     }
     return object;
 }
 
 LRESULT DispatchToObject(WindowClassInfo* classInfo, HWND window, UINT message, WPARAM wParam,
-                         LPARAM lParam)
-{
+                         LPARAM lParam) {
     WindowBase* object;
     if (message == WM_CREATE) {
         object = classInfo->CreateObject();

@@ -15,7 +15,8 @@ public:
 
     // Registers the class if needed and creates a window; gives its object, or null.
     virtual WindowBase* Create(DWORD exStyle, LPCWSTR title, DWORD style, int x, int y, int width,
-                               int height, HWND parent, HMENU menu, HINSTANCE instance, void* param);
+                               int height, HWND parent, HMENU menu, HINSTANCE instance,
+                               void* param);
     // Makes the object of a new window of this class.
     virtual WindowBase* CreateObject() = 0;
     virtual BOOL Register(HINSTANCE instance);
@@ -34,7 +35,6 @@ LRESULT DispatchToObject(WindowClassInfo* classInfo, HWND window, UINT message, 
 
 // The static window procedure of the class whose global object is Object.
 template <auto& Object>
-LRESULT CALLBACK ClassWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
+LRESULT CALLBACK ClassWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return DispatchToObject(&Object, window, message, wParam, lParam);
 }

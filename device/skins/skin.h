@@ -9,7 +9,7 @@ class Application;
 // The layout of the operate panel: large for 1 to 4 counters, small for 5 or 6.
 enum SkinView { LargeView = 1, SmallView = 2 };
 
-constexpr int MaxSkinPanes = 6;
+constexpr int kMaxSkinPanes = 6;
 
 // The view for a number of shown counters.
 SkinView SkinViewForCount(int count);
@@ -79,9 +79,9 @@ private:
     HBITMAP decrementMarker = nullptr;
     HBITMAP activeMarker = nullptr;
     HBITMAP background = nullptr;
-    HBITMAP buttonFaces[MaxSkinPanes] = {};
-    RECT textRects[MaxSkinPanes] = {};
-    RECT paneRects[MaxSkinPanes] = {};
+    HBITMAP buttonFaces[kMaxSkinPanes] = {};
+    RECT textRects[kMaxSkinPanes] = {};
+    RECT paneRects[kMaxSkinPanes] = {};
     HFONT valueFont = nullptr;
     HFONT nameFont = nullptr;
     RECT undoRect = {};

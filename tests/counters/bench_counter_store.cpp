@@ -115,8 +115,8 @@ int main() {
            kWrites);
     printf("WriteCounterValue           median %8.1f us   p99 %8.1f us\n", s.median, s.p99);
     printf("floor (write+flush+replace) median %8.1f us   p99 %8.1f us\n", f.median, f.p99);
-    printf("(in-place write+flush       median %8.1f us   p99 %8.1f us, for reference)\n",
-           w.median, w.p99);
+    printf("(in-place write+flush       median %8.1f us   p99 %8.1f us, for reference)\n", w.median,
+           w.p99);
     printf("ratio to floor: median %.2fx, p99 %.2fx (target <= 1.5x)\n", s.median / f.median,
            s.p99 / f.p99);
     printf("p99 %.2f ms (target < 2 ms): %s; median ratio %s\n", s.p99 / 1000,

@@ -47,8 +47,7 @@ protected:
         ASSERT_NE(INVALID_HANDLE_VALUE, raw);
     }
 
-    CEOID AddRaw(LPCWSTR name, WORD position, DWORD flags = kNewCounterFlags,
-                 bool withKey = true) {
+    CEOID AddRaw(LPCWSTR name, WORD position, DWORD flags = kNewCounterFlags, bool withKey = true) {
         CEPROPVAL props[8] = {};
         WORD n = 0;
         props[n].propid = kPositionProperty;
@@ -229,12 +228,9 @@ TEST_F(CounterStoreTest, MovingCountersToEarlierAndLaterSlots) {
         LPCWSTR expected;
     };
     const Case cases[] = {
-        {4, 1, L"A:0 E:1 B:2 C:3 D:4 F:5"},
-        {5, 0, L"F:0 A:1 B:2 C:3 D:4 E:5"},
-        {3, 2, L"A:0 B:1 D:2 C:3 E:4 F:5"},
-        {1, 3, L"A:0 C:1 D:2 B:3 E:4 F:5"},
-        {0, 5, L"B:0 C:1 D:2 E:3 F:4 A:5"},
-        {2, 3, L"A:0 B:1 D:2 C:3 E:4 F:5"},
+        {4, 1, L"A:0 E:1 B:2 C:3 D:4 F:5"},     {5, 0, L"F:0 A:1 B:2 C:3 D:4 E:5"},
+        {3, 2, L"A:0 B:1 D:2 C:3 E:4 F:5"},     {1, 3, L"A:0 C:1 D:2 B:3 E:4 F:5"},
+        {0, 5, L"B:0 C:1 D:2 E:3 F:4 A:5"},     {2, 3, L"A:0 B:1 D:2 C:3 E:4 F:5"},
         {2, 100, L"A:0 B:1 D:2 E:3 F:4 C:100"},
     };
     for (const Case& c : cases) {

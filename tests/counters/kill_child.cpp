@@ -32,7 +32,8 @@ int main() {
     // Values walk through the whole range, differing from the one stored each time.
     for (DWORD k = GetTickCount(); WaitForSingleObject(parent, 0) == WAIT_TIMEOUT; ++k) {
         int i = k % kKillCounters;
-        records[i].value = static_cast<SHORT>((records[i].value + 9999 + 1 + k % 97) % 19999 - 9999);
+        records[i].value =
+            static_cast<SHORT>((records[i].value + 9999 + 1 + k % 97) % 19999 - 9999);
         shared->pending = records[i].value;
         shared->pendingIndex = i;
         MemoryBarrier();

@@ -70,8 +70,8 @@ TEST(CounterStoreKillTest, EveryKillLeavesTheLastAcknowledgedOrThePendingValue) 
     std::mt19937 random(seed);
     // Without its last backslash, which would escape the closing quote.
     std::wstring folderArgument = folder.substr(0, folder.size() - 1);
-    std::wstring command = L"\"" + ChildPath() + L"\" \"" + folderArgument + L"\" " +
-                           mappingName + L" " + std::to_wstring(GetCurrentProcessId());
+    std::wstring command = L"\"" + ChildPath() + L"\" \"" + folderArgument + L"\" " + mappingName +
+                           L" " + std::to_wstring(GetCurrentProcessId());
     // Children die with the test, also when it fails half-way.
     HANDLE job = CreateJobObjectW(nullptr, nullptr);
     ASSERT_NE(nullptr, job);
@@ -115,8 +115,7 @@ TEST(CounterStoreKillTest, EveryKillLeavesTheLastAcknowledgedOrThePendingValue) 
         ASSERT_TRUE(WaitFor(process.hProcess, [&] { return shared->writes >= writes; }))
             << "the child stopped writing, error " << shared->error;
         LONGLONG until = Microseconds() + random() % 1500;
-        while (Microseconds() < until) {
-        }
+        while (Microseconds() < until) {}
         TerminateProcess(process.hProcess, 1);
         ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(process.hProcess, 10000));
         DWORD exitCode = 0;
@@ -146,9 +145,10 @@ TEST(CounterStoreKillTest, EveryKillLeavesTheLastAcknowledgedOrThePendingValue) 
             if (record.value != allowed[i][0]) ++pendingStored;
         }
     }
-    printf("%d kills, %ld writes acknowledged, %d kills during a write, %d of them after the "
-           "new value was stored\n",
-           kKills, totalWrites, midWrite, pendingStored);
+    printf(
+        "%d kills, %ld writes acknowledged, %d kills during a write, %d of them after the "
+        "new value was stored\n",
+        kKills, totalWrites, midWrite, pendingStored);
     // The kills must have met writes in progress, or the test proves nothing.
     EXPECT_GT(midWrite, kKills / 10);
 

@@ -10,11 +10,11 @@
 
 namespace {
 
-const CEPROPID kKey = 0x00010012;     // CEVT_UI2, the sort property
-const CEPROPID kText = 0x0001001F;    // CEVT_LPWSTR
+const CEPROPID kKey = 0x00010012;  // CEVT_UI2, the sort property
+const CEPROPID kText = 0x0001001F;  // CEVT_LPWSTR
 const CEPROPID kNumber = 0x00010002;  // CEVT_I2
-const CEPROPID kWord = 0x00010013;    // CEVT_UI4
-const CEPROPID kBlob = 0x00010041;    // CEVT_BLOB
+const CEPROPID kWord = 0x00010013;  // CEVT_UI4
+const CEPROPID kBlob = 0x00010041;  // CEVT_BLOB
 
 class ObjectStoreTest : public ::testing::Test {
 protected:

@@ -53,6 +53,4 @@ bool WriteFileBytes(const std::wstring& path, const std::vector<BYTE>& bytes) {
     return ok;
 }
 
-std::wstring CounterStoreFile(const std::wstring& folder) {
-    return folder + L"Tallomat.cedb";
-}
+std::wstring CounterStoreFile(const std::wstring& folder) { return folder + L"Tallomat.cedb"; }

@@ -39,7 +39,8 @@ void ExpectCleared(const ComponentRecord& record) {
 
 TEST(InstallDescription, OneComponentInTheInstallerSectionTakesItsDefaults) {
     TempFolder folder;
-    auto description = Load(folder, "[Installer]\r\nProductTitle=Tallomat\r\nProductName=Tally\r\n");
+    auto description =
+        Load(folder, "[Installer]\r\nProductTitle=Tallomat\r\nProductName=Tally\r\n");
     ASSERT_EQ(1, description->componentCount);
     EXPECT_STREQ("Tallomat", description->productTitle);
     EXPECT_STREQ("", description->messageFile);
@@ -84,7 +85,8 @@ TEST(InstallDescription, TenSectionsGiveTenComponents) {
     TempFolder folder;
     std::string text = "[Installer]\r\nProductTitle=T\r\nProductName=C0\r\n";
     for (int i = 1; i <= 9; ++i) {
-        text += "[Component" + std::to_string(i) + "]\r\nProductName=C" + std::to_string(i) + "\r\n";
+        text +=
+            "[Component" + std::to_string(i) + "]\r\nProductName=C" + std::to_string(i) + "\r\n";
     }
     text += "[Component10]\r\nProductName=Never\r\n";
     auto description = Load(folder, text);
@@ -107,8 +109,9 @@ TEST(InstallDescription, WithoutTitleOrComponentTheRunIsRefusedWithTheMessage) {
         const char* ini;  // nullptr: no "Install.ini" at all
     } cases[] = {
         {"no file", nullptr},
-        {"title but no component", "[Installer]\r\nProductTitle=Tallomat\r\n"
-                                   "[Component1]\r\nDisplayName=Unnamed\r\n"},
+        {"title but no component",
+         "[Installer]\r\nProductTitle=Tallomat\r\n"
+         "[Component1]\r\nDisplayName=Unnamed\r\n"},
         {"component but no title", "[Installer]\r\nProductName=Tally\r\n"},
         {"empty title", "[Installer]\r\nProductTitle=\r\nProductName=Tally\r\n"},
     };
@@ -128,9 +131,10 @@ TEST(InstallDescription, OverlongValuesAreCutToTheirBuffers) {
     TempFolder folder;
     const std::string longName(300, 'N');
     const std::string longPath(300, 'p');
-    auto description = Load(folder, "[Installer]\r\nProductTitle=" + std::string(300, 'T') +
-                                        "\r\nMessageFile=" + longPath + "\r\nProductName=" +
-                                        longName + "\r\nInstallSubDir=" + longPath + "\r\n");
+    auto description =
+        Load(folder, "[Installer]\r\nProductTitle=" + std::string(300, 'T') +
+                         "\r\nMessageFile=" + longPath + "\r\nProductName=" + longName +
+                         "\r\nInstallSubDir=" + longPath + "\r\n");
     EXPECT_EQ(std::string(255, 'T'), description->productTitle);
     EXPECT_EQ(std::string(259, 'p'), description->messageFile);
     const ComponentRecord& record = description->components[0];
@@ -175,8 +179,8 @@ TEST(InstallFolder, AFolderPastAPathIsRefusedNotCut) {
     } cases[] = {{25, true}, {26, false}, {255, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.installDirLength);
-        folder.WriteFile("Install.ini",
-                         "[Installer]\r\nInstallDir=" + std::string(c.installDirLength, 'd') + "\r\n");
+        folder.WriteFile("Install.ini", "[Installer]\r\nInstallDir=" +
+                                            std::string(c.installDirLength, 'd') + "\r\n");
         auto description = NewDescription();
         strcpy(description->appManagerPath, (appFolder + "\\CEAppMgr.exe").c_str());
         EXPECT_EQ(c.fits, ComposeInstallFolder(*description));
@@ -240,7 +244,7 @@ TEST(ComponentFolder, PathsPastTheBufferAreRefusedNotCut) {
 
     // The .ini path: folder, '\', FileRoot and ".ini" must fit as well.
     strcpy(record.targetFolder, ("C:\\" + std::string(240, 't')).c_str());  // 243
-    strcpy(record.fileRoot, std::string(11, 'f').c_str());                 // 243 + 1 + 11 + 4
+    strcpy(record.fileRoot, std::string(11, 'f').c_str());  // 243 + 1 + 11 + 4
     char iniPath[kPathSize];
     ASSERT_TRUE(BuildIniPath(record, iniPath));
     EXPECT_EQ(259u, strlen(iniPath));

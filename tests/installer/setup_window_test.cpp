@@ -237,8 +237,16 @@ TEST(RunInstallation, CancellingTheWizardEndsWithZero) {
     folder.WriteFile("Install.ini", kOneComponentIni);
     SetAppManagerPath(kStandInAppManager);
     DialogDriver driver({
-        {"Welcome to Setup", [](HWND page) { PressButton(page, IDCANCEL); return true; }},
-        {"Exit Setup", [](HWND box) { PressButton(box, IDCANCEL); return true; }},
+        {"Welcome to Setup",
+         [](HWND page) {
+             PressButton(page, IDCANCEL);
+             return true;
+         }},
+        {"Exit Setup",
+         [](HWND box) {
+             PressButton(box, IDCANCEL);
+             return true;
+         }},
     });
     EXPECT_EQ(0, RunInstaller());
     ExpectNoFailures(driver);

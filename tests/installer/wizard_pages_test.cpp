@@ -100,10 +100,15 @@ std::string LowerCase(std::string text) {
 TEST(WizardPages, OneComponentWithoutMessageFileHasFourPages) {
     auto description = Describe("Tallomat", {{"Tally", 1}});
     DialogDriver driver({
-        Press(kWelcome, IDOK), Press(kLicence, IDBACK), Press(kWelcome, IDOK),
+        Press(kWelcome, IDOK),
+        Press(kLicence, IDBACK),
+        Press(kWelcome, IDOK),
         // No asks the exit confirmation; Resume goes back to the licence page.
-        Press(kLicence, IDCANCEL), Press(kExit, IDOK), Press(kLicence, IDOK, true),
-        Press(kDestination, IDOK), Press(kFinish, IDOK),
+        Press(kLicence, IDCANCEL),
+        Press(kExit, IDOK),
+        Press(kLicence, IDOK, true),
+        Press(kDestination, IDOK),
+        Press(kFinish, IDOK),
     });
     EXPECT_TRUE(RunWizardOver(*description));
     ExpectNoFailures(driver);
@@ -115,7 +120,8 @@ TEST(WizardPages, MessageFileAndThreeComponentsGiveSixPagesInOrder) {
     folder.WriteFile("readme.txt", "Read me.");
     auto description = Describe("Tallomat", {{"A", 1}, {"B", 1}, {"C", 1}}, "readme.txt");
     DialogDriver driver({Press(kWelcome, IDOK), Press(kInfo, IDOK), Press(kLicence, IDOK),
-                         Press(kDestination, IDOK), Press(kComponents, IDOK), Press(kFinish, IDOK)});
+                         Press(kDestination, IDOK), Press(kComponents, IDOK),
+                         Press(kFinish, IDOK)});
     EXPECT_TRUE(RunWizardOver(*description));
     ExpectNoFailures(driver);
     const std::vector<std::string> order = {kWelcome,     kInfo,       kLicence,
@@ -148,10 +154,12 @@ TEST(WizardPages, TheTitleFillsTheTemplatesUnchanged) {
               }),
         Check(kDestination,
               [&](HWND page) {
-                  ExpectText(page, IDC_DESTINATION_HEADING,
-                             "Setup will install " + t + " in the following folder on your desktop PC.");
-                  ExpectText(page, IDC_DESTINATION_CANCEL, "You can choose not to install " + t +
-                                                               " by clicking Cancel to exit Setup.");
+                  ExpectText(
+                      page, IDC_DESTINATION_HEADING,
+                      "Setup will install " + t + " in the following folder on your desktop PC.");
+                  ExpectText(
+                      page, IDC_DESTINATION_CANCEL,
+                      "You can choose not to install " + t + " by clicking Cancel to exit Setup.");
                   ExpectText(page, IDC_DESTINATION_PATH, "C:\\Tally");
               }),
         Press(kFinish, IDOK),
@@ -170,8 +178,8 @@ TEST(InfoPage, ShowsTheMessageFileAndNamesTheProductOnItsButton) {
         std::string shown;
         std::string button;
     } cases[] = {
-        {"text", "Line one\r\nLine two\r\n\xe9t\xe9", "Tallomat", "Line one\r\nLine two\r\n\xe9t\xe9",
-         template_ + "Tallomat"},
+        {"text", "Line one\r\nLine two\r\n\xe9t\xe9", "Tallomat",
+         "Line one\r\nLine two\r\n\xe9t\xe9", template_ + "Tallomat"},
         {"empty file", "", "Tallomat", "", template_ + "Tallomat"},
         {"no file", nullptr, "Tallomat", "", template_ + "this product"},
         // 62 characters of text leave 193 for the title in the 256-byte button text.
@@ -200,7 +208,9 @@ TEST(InfoPage, ShowsTheMessageFileAndNamesTheProductOnItsButton) {
 TEST(ComponentsPage, ShowsSizesInKilobytesAndTheirTotal) {
     auto description = Describe("Tallomat", {{"Program", 1536}, {"Skins", 1536}, {"Sounds", 1}});
     DialogDriver driver({
-        Press(kWelcome, IDOK), Press(kLicence, IDOK), Press(kDestination, IDOK),
+        Press(kWelcome, IDOK),
+        Press(kLicence, IDOK),
+        Press(kDestination, IDOK),
         Check(kComponents,
               [](HWND page) {
                   const char* names[] = {"Program", "Skins", "Sounds"};
@@ -231,7 +241,9 @@ TEST(ComponentsPage, UncheckingUpdatesTheTotalAndNoneCheckedRefusesNext) {
     InstallDescription& d = *description;
     const int second = IDC_COMPONENT_CHECK + 2;
     DialogDriver driver({
-        Press(kWelcome, IDOK), Press(kLicence, IDOK), Press(kDestination, IDOK),
+        Press(kWelcome, IDOK),
+        Press(kLicence, IDOK),
+        Press(kDestination, IDOK),
         {kComponents,
          [&](HWND page) {
              ClickCheckBox(page, second, false);
@@ -240,7 +252,8 @@ TEST(ComponentsPage, UncheckingUpdatesTheTotalAndNoneCheckedRefusesNext) {
         {kComponents,
          [&](HWND page) {
              if (ItemText(page, IDC_COMPONENT_TOTAL) != "3K") return false;  // 1536 + 2048
-             for (int row = 0; row < 3; ++row) ClickCheckBox(page, IDC_COMPONENT_CHECK + 2 * row, false);
+             for (int row = 0; row < 3; ++row)
+                 ClickCheckBox(page, IDC_COMPONENT_CHECK + 2 * row, false);
              return true;
          },
          true},
@@ -254,8 +267,7 @@ TEST(ComponentsPage, UncheckingUpdatesTheTotalAndNoneCheckedRefusesNext) {
         {"Error",
          [&](HWND box) {
              if (MessageBoxText(box) != kNoComponentSelected) StepFailed(MessageBoxText(box));
-             if (!GetWindow(box, GW_OWNER) ||
-                 WindowText(GetWindow(box, GW_OWNER)) != kComponents) {
+             if (!GetWindow(box, GW_OWNER) || WindowText(GetWindow(box, GW_OWNER)) != kComponents) {
                  StepFailed("the message is not owned by the page");
              }
              PressButton(box, IDOK);
@@ -271,7 +283,8 @@ TEST(ComponentsPage, UncheckingUpdatesTheTotalAndNoneCheckedRefusesNext) {
          true},
         {kFinish,
          [&](HWND page) {
-             if (d.components[0].selected || !d.components[1].selected || d.components[2].selected) {
+             if (d.components[0].selected || !d.components[1].selected ||
+                 d.components[2].selected) {
                  StepFailed("selected flags do not follow the check boxes");
              }
              PressButton(page, IDBACK);
@@ -297,7 +310,9 @@ TEST(ComponentsPage, UncheckingUpdatesTheTotalAndNoneCheckedRefusesNext) {
 TEST(ComponentsPage, LargeSizesAddUpWithoutOverflow) {
     auto description = Describe("T", {{"A", 2000000000}, {"B", 2000000000}, {"C", -1024}});
     DialogDriver driver({
-        Press(kWelcome, IDOK), Press(kLicence, IDOK), Press(kDestination, IDOK),
+        Press(kWelcome, IDOK),
+        Press(kLicence, IDOK),
+        Press(kDestination, IDOK),
         Check(kComponents,
               [](HWND page) {
                   ExpectText(page, IDC_COMPONENT_SIZE, "1953125K");
@@ -312,18 +327,21 @@ TEST(ComponentsPage, LargeSizesAddUpWithoutOverflow) {
 
 TEST(DestinationPage, ALongFolderIsShownShortenedAndUsedWhole) {
     const std::string longFolder =
-        "C:\\Program Files\\Microsoft ActiveSync\\Quillon Software\\Tallomat for Pocket PC\\Version 1";
+        "C:\\Program Files\\Microsoft ActiveSync\\Quillon Software\\Tallomat for Pocket "
+        "PC\\Version 1";
     // A path with nothing to shorten between backslashes can come out longer than it went in.
     const std::string unbroken = "C:\\" + std::string(256, 'w');
     for (const std::string& folder : {longFolder, unbroken}) {
         SCOPED_TRACE(folder.size());
         auto description = Describe("Tallomat", {{"Tally", 1}}, "", folder);
         DialogDriver driver({
-            Press(kWelcome, IDOK), Press(kLicence, IDOK),
+            Press(kWelcome, IDOK),
+            Press(kLicence, IDOK),
             Check(kDestination,
                   [&](HWND page) {
                       std::string shown = ItemText(page, IDC_DESTINATION_PATH);
-                      if (shown.find("...") == std::string::npos) StepFailed("not shortened: " + shown);
+                      if (shown.find("...") == std::string::npos)
+                          StepFailed("not shortened: " + shown);
                       if (shown.size() > folder.size() + 4) StepFailed("shown too long: " + shown);
                   }),
             Press(kFinish, IDOK),
@@ -349,24 +367,25 @@ TEST(FolderChooser, OpensInTheDeepestExistingFolderAndOkKeepsTheWholePath) {
     TempFolder folder;
     const std::string installFolder = folder.Path() + "\\Not\\Yet\\There";
     auto description = Describe("Tallomat", {{"Tally", 1}}, "", installFolder);
-    DialogDriver driver(Browse(
-        {Check(kChooser,
-               [&](HWND chooser) {
-                   ExpectText(chooser, IDC_CHOOSER_PATH, installFolder);
-                   std::string current = ItemText(chooser, stc1);
-                   if (LowerCase(current) != LowerCase(folder.Path())) {
-                       StepFailed("chooser opened in " + current);
-                   }
-                   if (IsWindowVisible(GetDlgItem(chooser, edt1))) StepFailed("file name shown");
-               })},
-        [&](HWND page) {
-            // The page shows the chosen folder, shortened to its control.
-            std::string shown = ItemText(page, IDC_DESTINATION_PATH);
-            if (shown != installFolder &&
-                (shown.find("...") == std::string::npos || shown.rfind("There") + 5 != shown.size())) {
-                StepFailed("page shows " + shown);
-            }
-        }));
+    DialogDriver driver(Browse({Check(kChooser,
+                                      [&](HWND chooser) {
+                                          ExpectText(chooser, IDC_CHOOSER_PATH, installFolder);
+                                          std::string current = ItemText(chooser, stc1);
+                                          if (LowerCase(current) != LowerCase(folder.Path())) {
+                                              StepFailed("chooser opened in " + current);
+                                          }
+                                          if (IsWindowVisible(GetDlgItem(chooser, edt1)))
+                                              StepFailed("file name shown");
+                                      })},
+                               [&](HWND page) {
+                                   // The page shows the chosen folder, shortened to its control.
+                                   std::string shown = ItemText(page, IDC_DESTINATION_PATH);
+                                   if (shown != installFolder &&
+                                       (shown.find("...") == std::string::npos ||
+                                        shown.rfind("There") + 5 != shown.size())) {
+                                       StepFailed("page shows " + shown);
+                                   }
+                               }));
     EXPECT_FALSE(RunWizardOver(*description));
     ExpectNoFailures(driver);
     EXPECT_EQ(installFolder, description->installFolder);
@@ -383,7 +402,8 @@ TEST(FolderChooser, CancelLeavesTheFolderAndTypedPathsAreTakenOnOk) {
     {
         DialogDriver driver(Browse({{kChooser,
                                      [](HWND chooser) {
-                                         SetDlgItemTextA(chooser, IDC_CHOOSER_PATH, "D:\\Elsewhere");
+                                         SetDlgItemTextA(chooser, IDC_CHOOSER_PATH,
+                                                         "D:\\Elsewhere");
                                          PressButton(chooser, IDCANCEL);
                                          return true;
                                      }}},
@@ -394,13 +414,14 @@ TEST(FolderChooser, CancelLeavesTheFolderAndTypedPathsAreTakenOnOk) {
     }
     // OK after typing: the typed folder, which need not exist, becomes the install folder.
     {
-        DialogDriver driver(Browse({{kChooser,
-                                     [](HWND chooser) {
-                                         SetDlgItemTextA(chooser, IDC_CHOOSER_PATH, "D:\\Typed");
-                                         PressButton(chooser, IDOK);
-                                         return true;
-                                     }}},
-                                   [](HWND page) { ExpectText(page, IDC_DESTINATION_PATH, "D:\\Typed"); }));
+        DialogDriver driver(
+            Browse({{kChooser,
+                     [](HWND chooser) {
+                         SetDlgItemTextA(chooser, IDC_CHOOSER_PATH, "D:\\Typed");
+                         PressButton(chooser, IDOK);
+                         return true;
+                     }}},
+                   [](HWND page) { ExpectText(page, IDC_DESTINATION_PATH, "D:\\Typed"); }));
         EXPECT_FALSE(RunWizardOver(*description));
         ExpectNoFailures(driver);
         EXPECT_STREQ("D:\\Typed", description->installFolder);
@@ -418,10 +439,11 @@ TEST(FolderChooser, MovingThroughTheDirectoryListFollowsInThePathBox) {
         {{kChooser,
           [](HWND chooser) {
               HWND list = GetDlgItem(chooser, lst2);
-              LRESULT index = SendMessageA(list, LB_FINDSTRINGEXACT, -1,
-                                           reinterpret_cast<LPARAM>("[skins]"));
+              LRESULT index =
+                  SendMessageA(list, LB_FINDSTRINGEXACT, -1, reinterpret_cast<LPARAM>("[skins]"));
               if (index == LB_ERR) {
-                  index = SendMessageA(list, LB_FINDSTRINGEXACT, -1, reinterpret_cast<LPARAM>("[Skins]"));
+                  index = SendMessageA(list, LB_FINDSTRINGEXACT, -1,
+                                       reinterpret_cast<LPARAM>("[Skins]"));
               }
               if (index == LB_ERR) {
                   StepFailed("no [Skins] in the directory list");

@@ -26,8 +26,7 @@ namespace {
 class Random {
 public:
     explicit Random(uint64_t seed) : state(seed ? seed : 1) {}
-    uint64_t Next()
-    {
+    uint64_t Next() {
         state ^= state << 13;
         state ^= state >> 7;
         state ^= state << 17;
@@ -49,24 +48,22 @@ const char* const Keys[] = {"Name",          "Description",   "Author",         
                             "ValueFontName", "ValueFontSize", "ValueFontWeight", "ValueFontColor",
                             "NameFontName",  "NameFontSize",  "NameFontColor",   "",
                             "name"};
-const unsigned char Special[] = {'[',  ']', '=', ';',  '"', '\'', '\r', '\n', ' ',
-                                 '\t', 8,   0,   0xFF, ',', '-',  '0',  '9'};
+const unsigned char kSpecial[] = {'[',  ']', '=', ';',  '"', '\'', '\r', '\n', ' ',
+                                  '\t', 8,   0,   0xFF, ',', '-',  '0',  '9'};
 
-template <size_t N> const char* Pick(Random& random, const char* const (&list)[N])
-{
+template <size_t N>
+const char* Pick(Random& random, const char* const (&list)[N]) {
     return list[random.Below(N)];
 }
 
 // A line-oriented random skin: headers, key lines, comments and junk with odd line ends.
-std::string RandomSkin(Random& random)
-{
+std::string RandomSkin(Random& random) {
     std::string text;
     size_t lines = random.Below(40);
     for (size_t i = 0; i < lines; ++i) {
         switch (random.Below(6)) {
         case 0:
-            if (random.Chance(20))
-                text += '\b';
+            if (random.Chance(20)) text += '\b';
             text += std::string("[") + Pick(random, Sections) + (random.Chance(90) ? "]" : "");
             break;
         case 1:
@@ -75,8 +72,9 @@ std::string RandomSkin(Random& random)
             text += random.Chance(70) ? "=" : " \t= ";
             size_t valueLength = random.Chance(10) ? 200 + random.Below(400) : random.Below(20);
             for (size_t k = 0; k < valueLength; ++k)
-                text += random.Chance(40) ? static_cast<char>(Special[random.Below(sizeof Special)])
-                                          : static_cast<char>('0' + random.Below(75));
+                text += random.Chance(40)
+                            ? static_cast<char>(kSpecial[random.Below(sizeof kSpecial)])
+                            : static_cast<char>('0' + random.Below(75));
             break;
         }
         case 3:
@@ -87,19 +85,25 @@ std::string RandomSkin(Random& random)
             for (size_t k = random.Below(300); k > 0; --k)
                 text += static_cast<char>(random.Below(256));
             break;
-        default: break;
+        default:
+            break;
         }
         switch (random.Below(4)) {
-        case 0: text += "\r\n"; break;
-        case 1: text += "\r"; break;
-        default: text += "\n"; break;
+        case 0:
+            text += "\r\n";
+            break;
+        case 1:
+            text += "\r";
+            break;
+        default:
+            text += "\n";
+            break;
         }
     }
     return text;
 }
 
-std::string Mutate(Random& random, std::string text)
-{
+std::string Mutate(Random& random, std::string text) {
     for (size_t edits = 1 + random.Below(8); edits > 0; --edits) {
         size_t at = random.Below(text.size() + 1);
         switch (random.Below(6)) {
@@ -107,10 +111,11 @@ std::string Mutate(Random& random, std::string text)
             if (!text.empty())
                 text[random.Below(text.size())] = static_cast<char>(random.Below(256));
             break;
-        case 1: text.insert(at, 1, static_cast<char>(Special[random.Below(sizeof Special)])); break;
+        case 1:
+            text.insert(at, 1, static_cast<char>(kSpecial[random.Below(sizeof kSpecial)]));
+            break;
         case 2:
-            if (at < text.size())
-                text.erase(at, 1 + random.Below(40));
+            if (at < text.size()) text.erase(at, 1 + random.Below(40));
             break;
         case 3: {
             size_t from = random.Below(text.size() + 1);
@@ -122,7 +127,9 @@ std::string Mutate(Random& random, std::string text)
             text.insert(at,
                         std::string(random.Below(600), static_cast<char>('a' + random.Below(26))));
             break;
-        default: text = text.substr(0, at); break;
+        default:
+            text = text.substr(0, at);
+            break;
         }
     }
     return text;
@@ -132,8 +139,7 @@ std::string Mutate(Random& random, std::string text)
 // input faults.
 class GuardedInput {
 public:
-    GuardedInput()
-    {
+    GuardedInput() {
         SYSTEM_INFO info;
         GetSystemInfo(&info);
         page = info.dwPageSize;
@@ -147,8 +153,7 @@ public:
     GuardedInput(const GuardedInput&) = delete;
     GuardedInput& operator=(const GuardedInput&) = delete;
 
-    ProfileBytes Place(const std::string& text)
-    {
+    ProfileBytes Place(const std::string& text) {
         size_t size = text.size() < capacity ? text.size() : capacity;
         char* start = base + capacity - size;
         memcpy(start, text.data(), size);
@@ -161,16 +166,15 @@ private:
     size_t capacity;
 };
 
-constexpr size_t Canary = 32;
-const char MissingMark[] = "\x01"
-                           "missing";
-constexpr unsigned char CanaryByte = 0xA5;
+constexpr size_t kCanary = 32;
+const char kMissingMark[] =
+    "\x01"
+    "missing";
+constexpr unsigned char kCanaryByte = 0xA5;
 
-bool CanariesIntact(const unsigned char* block, size_t bytes)
-{
-    for (size_t i = 0; i < Canary; ++i) {
-        if (block[i] != CanaryByte || block[Canary + bytes + i] != CanaryByte)
-            return false;
+bool CanariesIntact(const unsigned char* block, size_t bytes) {
+    for (size_t i = 0; i < kCanary; ++i) {
+        if (block[i] != kCanaryByte || block[kCanary + bytes + i] != kCanaryByte) return false;
     }
     return true;
 }
@@ -178,10 +182,8 @@ bool CanariesIntact(const unsigned char* block, size_t bytes)
 struct Failure {
     bool any = false;
     std::string what;
-    void Note(const std::string& message, const std::string& input)
-    {
-        if (any)
-            return;
+    void Note(const std::string& message, const std::string& input) {
+        if (any) return;
         any = true;
         std::string hex;
         char part[4];
@@ -193,20 +195,18 @@ struct Failure {
     }
 };
 
-void Exercise(Random& random, const std::string& input, GuardedInput& guarded, Failure& failure)
-{
+void Exercise(Random& random, const std::string& input, GuardedInput& guarded, Failure& failure) {
     ProfileBytes bytes = guarded.Place(input);
     for (int lookup = 0; lookup < 6; ++lookup) {
         const char* section = Pick(random, Sections);
         const char* key = Pick(random, Keys);
         size_t length = 1 + random.Below(300);
 
-        std::vector<unsigned char> block(length + 2 * Canary, CanaryByte);
-        char* out = reinterpret_cast<char*>(block.data() + Canary);
+        std::vector<unsigned char> block(length + 2 * kCanary, kCanaryByte);
+        char* out = reinterpret_cast<char*>(block.data() + kCanary);
         DWORD result =
-            ReadProfileString(section, key, MissingMark, out, static_cast<DWORD>(length), bytes);
-        if (!CanariesIntact(block.data(), length))
-            failure.Note("narrow output overrun", input);
+            ReadProfileString(section, key, kMissingMark, out, static_cast<DWORD>(length), bytes);
+        if (!CanariesIntact(block.data(), length)) failure.Note("narrow output overrun", input);
         if (result >= length || out[result] != '\0' || strlen(out) != result)
             failure.Note("narrow result does not match the buffer", input);
 
@@ -214,14 +214,14 @@ void Exercise(Random& random, const std::string& input, GuardedInput& guarded, F
         COLORREF colour;
         ParseSkinRect(out, &rect);
         ParseSkinColor(out, &colour);
-        char full[ProfileLineSize];
-        ReadProfileString(section, key, MissingMark, full, sizeof full, bytes);
+        char full[kProfileLineSize];
+        ReadProfileString(section, key, kMissingMark, full, sizeof full, bytes);
         int number = ReadProfileInt(section, key, 1, bytes);
-        if (strcmp(full, MissingMark) == 0 ? number != 1 : number != ParseProfileDecimal(full))
+        if (strcmp(full, kMissingMark) == 0 ? number != 1 : number != ParseProfileDecimal(full))
             failure.Note("integer differs from the string value", input);
 
-        std::vector<unsigned char> wideBlock((length * 2) + 2 * Canary, CanaryByte);
-        wchar_t* wide = reinterpret_cast<wchar_t*>(wideBlock.data() + Canary);
+        std::vector<unsigned char> wideBlock((length * 2) + 2 * kCanary, kCanaryByte);
+        wchar_t* wide = reinterpret_cast<wchar_t*>(wideBlock.data() + kCanary);
         DWORD wideResult =
             ReadProfileStringWide(section, key, "", wide, static_cast<DWORD>(length), bytes);
         if (!CanariesIntact(wideBlock.data(), length * 2))
@@ -231,15 +231,13 @@ void Exercise(Random& random, const std::string& input, GuardedInput& guarded, F
     }
 }
 
-size_t Iterations()
-{
+size_t Iterations() {
     const char* text = getenv("TALLOMAT_FUZZ_ITERATIONS");
     long value = text != nullptr ? strtol(text, nullptr, 10) : 0;
     return value > 0 ? static_cast<size_t>(value) : 100000;
 }
 
-TEST(ProfileFuzz, RandomAndMutatedSkinFiles)
-{
+TEST(ProfileFuzz, RandomAndMutatedSkinFiles) {
     ASSERT_GT(FuzzCorpusSize, 0u);
     Random random(0x5EED1234ABCDull);
     GuardedInput guarded;
@@ -259,16 +257,14 @@ TEST(ProfileFuzz, RandomAndMutatedSkinFiles)
     printf("%zu inputs from %zu corpus files\n", iterations, FuzzCorpusSize);
 }
 
-TEST(ProfileFuzz, FilesReadAsTheirBytesInMemory)
-{
+TEST(ProfileFuzz, FilesReadAsTheirBytesInMemory) {
     // The file path and the memory path agree on mutated inputs, large ones included.
     Random random(0xF11E5ull);
     TempFolder folder(L"fuzz");
     for (int i = 0; i < 300; ++i) {
         const CorpusEntry& seed = FuzzCorpus[random.Below(FuzzCorpusSize)];
         std::string input = Mutate(random, std::string(seed.data, seed.size));
-        while (random.Chance(30) && input.size() < 20000)
-            input += input;
+        while (random.Chance(30) && input.size() < 20000) input += input;
         std::wstring path = folder.Write(L"input.ini", input);
         ProfileBytes bytes{input.data(), input.size()};
         for (int lookup = 0; lookup < 4; ++lookup) {
@@ -283,4 +279,4 @@ TEST(ProfileFuzz, FilesReadAsTheirBytesInMemory)
     }
 }
 
-} // namespace
+}  // namespace

@@ -16,17 +16,16 @@ struct LookupCase {
     std::string file;
     const char* section;
     const char* key;
-    std::string expected; // the value, or the default "dflt"
+    std::string expected;  // the value, or the default "dflt"
     DWORD result;
 };
 
-std::string Line300()
-{
+std::string Line300() {
     // 255 bytes of filler, then a key that lands on the second piece of the line.
     return std::string(255, 'x') + "Name=" + std::string(40, 'v');
 }
 
-const LookupCase LookupCases[] = {
+const LookupCase kLookupCases[] = {
     {"plain", "[Skin]\nName=Water\n", "Skin", "Name", "Water", 5},
     {"section names are case-sensitive", "[Skin]\nName=Water\n", "skin", "Name", "dflt", 4},
     {"key names are case-sensitive", "[Skin]\nName=Water\n", "Skin", "name", "dflt", 4},
@@ -79,8 +78,7 @@ const LookupCase LookupCases[] = {
 
 class LookupTest : public ::testing::TestWithParam<LookupCase> {};
 
-TEST_P(LookupTest, FromMemoryAndFromFile)
-{
+TEST_P(LookupTest, FromMemoryAndFromFile) {
     const LookupCase& c = GetParam();
     TempFolder folder(L"profile");
     std::wstring path = folder.Write(L"case.ini", c.file);
@@ -96,13 +94,12 @@ TEST_P(LookupTest, FromMemoryAndFromFile)
     EXPECT_EQ(c.expected, std::string(out));
 }
 
-INSTANTIATE_TEST_SUITE_P(Rules, LookupTest, ::testing::ValuesIn(LookupCases),
+INSTANTIATE_TEST_SUITE_P(Rules, LookupTest, ::testing::ValuesIn(kLookupCases),
                          [](const ::testing::TestParamInfo<LookupCase>& info) {
                              return "Case" + std::to_string(info.index);
                          });
 
-TEST(ProfileReader, MissingFileGivesTheDefaultFromAllThree)
-{
+TEST(ProfileReader, MissingFileGivesTheDefaultFromAllThree) {
     TempFolder folder(L"profile");
     std::wstring path = folder.path + L"absent.ini";
     char out[32];
@@ -114,8 +111,7 @@ TEST(ProfileReader, MissingFileGivesTheDefaultFromAllThree)
     EXPECT_EQ(-7, ReadProfileInt("Skin", "Size", -7, path.c_str()));
 }
 
-TEST(ProfileReader, ValuesAndDefaultsAreCutToTheBuffer)
-{
+TEST(ProfileReader, ValuesAndDefaultsAreCutToTheBuffer) {
     std::string file = "[Skin]\nName=Waterfall\n";
     ProfileBytes bytes{file.data(), file.size()};
     char out[16];
@@ -140,8 +136,7 @@ TEST(ProfileReader, ValuesAndDefaultsAreCutToTheBuffer)
     EXPECT_EQ('#', out[0]);
 }
 
-TEST(ProfileReader, WideConversionAndLimits)
-{
+TEST(ProfileReader, WideConversionAndLimits) {
     std::string file = "[Skin]\nName=Caf\xE9\nLong=" + std::string(300, 'a') + "\n";
     ProfileBytes bytes{file.data(), file.size()};
     wchar_t out[400];
@@ -163,10 +158,10 @@ TEST(ProfileReader, WideConversionAndLimits)
     EXPECT_STREQ(L"dflt", out);
 }
 
-TEST(ProfileReader, Integers)
-{
-    std::string file = "[View]\nSize=12px\nQuoted=\"14\"\nEmpty=\nWord=abc\nSigned= -5\nPlus=+3\n"
-                       "Big=99999999999\nSmall=-99999999999\nTabbed=\t42\n";
+TEST(ProfileReader, Integers) {
+    std::string file =
+        "[View]\nSize=12px\nQuoted=\"14\"\nEmpty=\nWord=abc\nSigned= -5\nPlus=+3\n"
+        "Big=99999999999\nSmall=-99999999999\nTabbed=\t42\n";
     ProfileBytes bytes{file.data(), file.size()};
     struct {
         const char* key;
@@ -190,8 +185,7 @@ TEST(ProfileReader, Integers)
         EXPECT_EQ(c.expected, ReadProfileInt("View", c.key, c.defaultValue, bytes)) << c.key;
 }
 
-TEST(ProfileReader, FormatDecimal)
-{
+TEST(ProfileReader, FormatDecimal) {
     struct {
         int value;
         const char* text;
@@ -202,18 +196,17 @@ TEST(ProfileReader, FormatDecimal)
                  {INT_MAX, "2147483647"},
                  {INT_MIN, "-2147483648"}};
     for (const auto& c : cases) {
-        char buffer[DecimalBufferSize];
+        char buffer[kDecimalBufferSize];
         FormatDecimal(c.value, buffer);
         EXPECT_STREQ(c.text, buffer);
     }
 }
 
-TEST(ProfileReader, LinesArePiecesOf255Bytes)
-{
+TEST(ProfileReader, LinesArePiecesOf255Bytes) {
     std::string file = std::string(300, 'a') + "\n\nlast";
     ProfileBytes bytes{file.data(), file.size()};
     ProfileStream stream(bytes);
-    char line[ProfileLineSize];
+    char line[kProfileLineSize];
     EXPECT_EQ('a', ReadProfileLine(stream, line));
     EXPECT_EQ(255u, strlen(line));
     ReadProfileLine(stream, line);
@@ -226,8 +219,7 @@ TEST(ProfileReader, LinesArePiecesOf255Bytes)
     EXPECT_EQ('\0', ReadProfileLine(stream, line));
 }
 
-TEST(ProfileReader, FileBufferBoundariesDoNotChangeResults)
-{
+TEST(ProfileReader, FileBufferBoundariesDoNotChangeResults) {
     // Lines that straddle the reader's internal buffer give the same results as from memory.
     TempFolder folder(L"profile");
     std::string file = "[Skin]\r\n";
@@ -246,8 +238,7 @@ TEST(ProfileReader, FileBufferBoundariesDoNotChangeResults)
     }
 }
 
-TEST(ProfileReader, FileIsSharedForReadingOnly)
-{
+TEST(ProfileReader, FileIsSharedForReadingOnly) {
     TempFolder folder(L"profile");
     std::wstring path = folder.Write(L"open.ini", "[Skin]\nName=Water\n");
     char out[32];
@@ -263,8 +254,7 @@ TEST(ProfileReader, FileIsSharedForReadingOnly)
     CloseHandle(writer);
 }
 
-TEST(ProfileReader, EveryLookupOpensTheFileOnce)
-{
+TEST(ProfileReader, EveryLookupOpensTheFileOnce) {
     TempFolder folder(L"profile");
     std::wstring path = folder.Write(L"count.ini", "[Skin]\nName=Water\n");
     struct Seen {
@@ -292,4 +282,4 @@ TEST(ProfileReader, EveryLookupOpensTheFileOnce)
     EXPECT_EQ("Skin/Size", seen.last);
 }
 
-} // namespace
+}  // namespace

@@ -8,8 +8,7 @@
 // A folder of its own under the temporary folder, removed with its files at the end.
 class TempFolder {
 public:
-    explicit TempFolder(const wchar_t* tag)
-    {
+    explicit TempFolder(const wchar_t* tag) {
         wchar_t base[MAX_PATH];
         GetTempPathW(MAX_PATH, base);
         static unsigned serial = 0;
@@ -22,8 +21,7 @@ public:
     TempFolder& operator=(const TempFolder&) = delete;
 
     // Writes bytes to name inside the folder; returns the file's path.
-    std::wstring Write(const std::wstring& name, const std::string& bytes) const
-    {
+    std::wstring Write(const std::wstring& name, const std::string& bytes) const {
         std::wstring file = path + name;
         HANDLE handle = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -40,15 +38,13 @@ public:
     std::wstring path;
 
 private:
-    static void RemoveTree(const std::wstring& folder)
-    {
+    static void RemoveTree(const std::wstring& folder) {
         WIN32_FIND_DATAW found;
         HANDLE search = FindFirstFileW((folder + L"*").c_str(), &found);
         if (search != INVALID_HANDLE_VALUE) {
             do {
                 std::wstring name = found.cFileName;
-                if (name == L"." || name == L"..")
-                    continue;
+                if (name == L"." || name == L"..") continue;
                 if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
                     RemoveTree(folder + name + L"\\");
                 else

@@ -14,15 +14,13 @@ namespace {
 class ProbeDialog : public DialogBase {
 public:
     explicit ProbeDialog(WORD id) : DialogBase(id) {}
-    INT_PTR OnInitDialog(HWND hwnd, LPARAM param) override
-    {
+    INT_PTR OnInitDialog(HWND hwnd, LPARAM param) override {
         INT_PTR result = DialogBase::OnInitDialog(hwnd, param);
         current = this;
         SetTimer(hwnd, 1, 50, Probe);
         return result;
     }
-    static void CALLBACK Probe(HWND hwnd, UINT, UINT_PTR id, DWORD)
-    {
+    static void CALLBACK Probe(HWND hwnd, UINT, UINT_PTR id, DWORD) {
         KillTimer(hwnd, id);
         current->probe(*current);
     }
@@ -37,35 +35,29 @@ struct OwnedPopups {
     int count = 0;
 };
 
-BOOL CALLBACK FindOwned(HWND hwnd, LPARAM param)
-{
+BOOL CALLBACK FindOwned(HWND hwnd, LPARAM param) {
     auto* found = reinterpret_cast<OwnedPopups*>(param);
-    if (GetWindow(hwnd, GW_OWNER) != found->owner || !IsWindowVisible(hwnd))
-        return TRUE;
+    if (GetWindow(hwnd, GW_OWNER) != found->owner || !IsWindowVisible(hwnd)) return TRUE;
     ++found->count;
     wchar_t text[8] = L"";
     GetWindowTextW(hwnd, text, 8);
-    if (lstrcmpW(text, L"ok") == 0)
-        found->done = hwnd;
+    if (lstrcmpW(text, L"ok") == 0) found->done = hwnd;
     return TRUE;
 }
 
-OwnedPopups FindOwnedPopups(HWND owner)
-{
+OwnedPopups FindOwnedPopups(HWND owner) {
     OwnedPopups found{owner};
     EnumWindows(FindOwned, reinterpret_cast<LPARAM>(&found));
     return found;
 }
 
-bool IsDark(COLORREF color)
-{
+bool IsDark(COLORREF color) {
     return GetRValue(color) < 64 && GetGValue(color) < 64 && GetBValue(color) < 64;
 }
 
-} // namespace
+}  // namespace
 
-TEST(DialogBase, ModalDialogWithTitleLineAndDoneButton)
-{
+TEST(DialogBase, ModalDialogWithTitleLineAndDoneButton) {
     ProbeDialog dialog(IDD_TEST_TITLED);
     bool probed = false;
     dialog.probe = [&](ProbeDialog& d) {
@@ -83,7 +75,8 @@ TEST(DialogBase, ModalDialogWithTitleLineAndDoneButton)
         EXPECT_EQ(frame.bottom, work.bottom - MENU_BAR_HEIGHT);
 
         // The title control is bold.
-        auto font = reinterpret_cast<HFONT>(SendDlgItemMessageW(hwnd, IDC_DIALOG_TITLE, WM_GETFONT, 0, 0));
+        auto font =
+            reinterpret_cast<HFONT>(SendDlgItemMessageW(hwnd, IDC_DIALOG_TITLE, WM_GETFONT, 0, 0));
         LOGFONTW logFont = {};
         ASSERT_TRUE(GetObjectW(font, sizeof(logFont), &logFont));
         EXPECT_EQ(logFont.lfWeight, FW_BOLD);
@@ -113,8 +106,7 @@ TEST(DialogBase, ModalDialogWithTitleLineAndDoneButton)
     EXPECT_EQ(ActiveDialog, nullptr);
 }
 
-TEST(DialogBase, WithoutTitleControlPaintsNothing)
-{
+TEST(DialogBase, WithoutTitleControlPaintsNothing) {
     ProbeDialog dialog(IDD_TEST_PLAIN);
     dialog.isInputDialog = FALSE;
     dialog.hasDoneButton = FALSE;
@@ -126,8 +118,7 @@ TEST(DialogBase, WithoutTitleControlPaintsNothing)
     EXPECT_EQ(dialog.DoModal(GetModuleHandleW(nullptr), nullptr, 0), IDCANCEL);
 }
 
-TEST(DialogBase, ModelessDialogIgnoresOkAndIsDestroyedOnCancel)
-{
+TEST(DialogBase, ModelessDialogIgnoresOkAndIsDestroyedOnCancel) {
     ProbeDialog dialog(IDD_TEST_TITLED);
     dialog.isModal = FALSE;
     bool stillThereAfterOk = false;

@@ -21,14 +21,12 @@ Log log;
 class TestWindow : public MenuBarWindow {
 public:
     ~TestWindow() override { log.destroyed = true; }
-    LRESULT HandleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override
-    {
+    LRESULT HandleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override {
         log.messages.push_back(message);
         return MenuBarWindow::HandleMessage(hwnd, message, wParam, lParam);
     }
     void OnMenuCommand(WORD command) override { log.menuCommands.push_back(command); }
-    void OnLButtonDown(int x, int y, UINT) override
-    {
+    void OnLButtonDown(int x, int y, UINT) override {
         log.x = x;
         log.y = y;
     }
@@ -43,29 +41,25 @@ public:
 LRESULT CALLBACK TestProc(HWND, UINT, WPARAM, LPARAM);
 TestClassInfo TheTestClass(L"TallomatTestWindow", TestProc);
 
-LRESULT CALLBACK TestProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
-{
+LRESULT CALLBACK TestProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     LRESULT result = DispatchToObject(&TheTestClass, hwnd, message, wParam, lParam);
-    if (message == WM_NCDESTROY)
-        log.extraAtNcDestroy = GetWindowLongPtrW(hwnd, 0);
+    if (message == WM_NCDESTROY) log.extraAtNcDestroy = GetWindowLongPtrW(hwnd, 0);
     return result;
 }
 
 TestClassInfo TheOnceClass(L"TallomatRegisterOnce", ClassWindowProc<TheOnceClass>);
 
-WindowBase* CreateTestWindow(WindowClassInfo& info)
-{
+WindowBase* CreateTestWindow(WindowClassInfo& info) {
     return info.Create(0, L"test", WS_OVERLAPPED, 0, 0, 100, 100, nullptr, nullptr,
                        GetModuleHandleW(nullptr), nullptr);
 }
 
-const wchar_t SettingsKey[] = L"Software\\Apps\\Quillon Software Tallomat";
+const wchar_t kSettingsKey[] = L"Software\\Apps\\Quillon Software Tallomat";
 
 // A frame with a four-byte settings block, as the main window keeps one.
 class SettingsFrame : public FrameWindow {
 public:
-    SettingsFrame()
-    {
+    SettingsFrame() {
         settings = &block;
         settingsSize = sizeof(block);
     }
@@ -80,10 +74,9 @@ public:
 SettingsFrameClass TheSettingsFrameClass(L"TallomatSettingsFrame",
                                          ClassWindowProc<TheSettingsFrameClass>);
 
-} // namespace
+}  // namespace
 
-TEST(WindowClassInfo, RegistersOnceOnFirstCreate)
-{
+TEST(WindowClassInfo, RegistersOnceOnFirstCreate) {
     HINSTANCE instance = GetModuleHandleW(nullptr);
     WNDCLASSW found;
     EXPECT_FALSE(GetClassInfoW(instance, TheOnceClass.className, &found));
@@ -102,8 +95,7 @@ TEST(WindowClassInfo, RegistersOnceOnFirstCreate)
     EXPECT_FALSE(GetClassInfoW(instance, TheOnceClass.className, &found));
 }
 
-TEST(DispatchToObject, ObjectLivesFromCreateToDestroy)
-{
+TEST(DispatchToObject, ObjectLivesFromCreateToDestroy) {
     log = Log{};
     WindowBase* object = CreateTestWindow(TheTestClass);
     ASSERT_NE(object, nullptr);
@@ -120,8 +112,7 @@ TEST(DispatchToObject, ObjectLivesFromCreateToDestroy)
     EXPECT_EQ(log.messages.back(), static_cast<UINT>(WM_DESTROY));
 }
 
-TEST(MenuBarWindow, CommandCodesZeroAndOneAreMenuCommands)
-{
+TEST(MenuBarWindow, CommandCodesZeroAndOneAreMenuCommands) {
     log = Log{};
     WindowBase* object = CreateTestWindow(TheTestClass);
     ASSERT_NE(object, nullptr);
@@ -132,8 +123,7 @@ TEST(MenuBarWindow, CommandCodesZeroAndOneAreMenuCommands)
     DestroyWindow(window);
 }
 
-TEST(WindowBase, MessageArgumentsAndResults)
-{
+TEST(WindowBase, MessageArgumentsAndResults) {
     log = Log{};
     WindowBase* object = CreateTestWindow(TheTestClass);
     ASSERT_NE(object, nullptr);
@@ -148,16 +138,15 @@ TEST(WindowBase, MessageArgumentsAndResults)
     DestroyWindow(window);
 }
 
-TEST(FrameWindow, QuitCommandClosesWritesSettingsAndPostsQuit)
-{
+TEST(FrameWindow, QuitCommandClosesWritesSettingsAndPostsQuit) {
     HKEY root = HKEY_LOCAL_MACHINE;
-    RegDeleteKeyW(root, SettingsKey);
+    RegDeleteKeyW(root, kSettingsKey);
     Application application(GetModuleHandleW(nullptr), const_cast<LPWSTR>(L""), SW_SHOW);
     application.mainClass = &TheSettingsFrameClass;
 
-    auto* frame = static_cast<SettingsFrame*>(TheSettingsFrameClass.Create(
-        0, L"frame", WS_CLIPCHILDREN, 0, 0, 200, 200, nullptr, nullptr, application.instance,
-        &application.createParams));
+    auto* frame = static_cast<SettingsFrame*>(
+        TheSettingsFrameClass.Create(0, L"frame", WS_CLIPCHILDREN, 0, 0, 200, 200, nullptr, nullptr,
+                                     application.instance, &application.createParams));
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(frame->application, &application);
     EXPECT_EQ(frame->block, 0u) << "no \"Options\" value reads as zeros";
@@ -178,9 +167,9 @@ TEST(FrameWindow, QuitCommandClosesWritesSettingsAndPostsQuit)
     EXPECT_EQ(message.wParam, 0u);
 
     // The next frame reads the block back; a longer stored value fails to read and gives zeros.
-    frame = static_cast<SettingsFrame*>(TheSettingsFrameClass.Create(
-        0, L"frame", WS_CLIPCHILDREN, 0, 0, 200, 200, nullptr, nullptr, application.instance,
-        &application.createParams));
+    frame = static_cast<SettingsFrame*>(
+        TheSettingsFrameClass.Create(0, L"frame", WS_CLIPCHILDREN, 0, 0, 200, 200, nullptr, nullptr,
+                                     application.instance, &application.createParams));
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(frame->block, 0x12345678u);
     BYTE longer[8] = {1, 2, 3, 4, 5, 6, 7, 8};
@@ -189,12 +178,11 @@ TEST(FrameWindow, QuitCommandClosesWritesSettingsAndPostsQuit)
     EXPECT_EQ(frame->block, 0u);
     DestroyWindow(frame->window);
     PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
-    RegDeleteKeyW(root, SettingsKey);
+    RegDeleteKeyW(root, kSettingsKey);
 }
 
-TEST(Application, RegistryValuesOnTheSettingsKey)
-{
-    RegDeleteKeyW(HKEY_LOCAL_MACHINE, SettingsKey);
+TEST(Application, RegistryValuesOnTheSettingsKey) {
+    RegDeleteKeyW(HKEY_LOCAL_MACHINE, kSettingsKey);
     Application application(GetModuleHandleW(nullptr), const_cast<LPWSTR>(L""), SW_SHOW);
     EXPECT_EQ(TheApplication(), &application);
     wchar_t text[8];
@@ -209,7 +197,7 @@ TEST(Application, RegistryValuesOnTheSettingsKey)
     EXPECT_EQ(application.DeleteValue(L"SkinFile"), ERROR_FILE_NOT_FOUND);
 
     HKEY key;
-    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, SettingsKey, 0, KEY_READ, &key), ERROR_SUCCESS);
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSettingsKey, 0, KEY_READ, &key), ERROR_SUCCESS);
     RegCloseKey(key);
-    RegDeleteKeyW(HKEY_LOCAL_MACHINE, SettingsKey);
+    RegDeleteKeyW(HKEY_LOCAL_MACHINE, kSettingsKey);
 }

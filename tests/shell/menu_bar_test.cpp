@@ -15,8 +15,7 @@ HWND openPopup = nullptr;
 
 class MenuFrame : public FrameWindow {
 public:
-    void OnMenuCommand(WORD command) override
-    {
+    void OnMenuCommand(WORD command) override {
         commands.push_back(command);
         FrameWindow::OnMenuCommand(command);
     }
@@ -25,13 +24,14 @@ public:
 
 class MenuFrameClass : public FrameClassInfo {
 public:
-    MenuFrameClass(LPCWSTR name, WNDPROC proc) : FrameClassInfo(name, proc) { menuBarId = IDR_MAIN_MENU; }
+    MenuFrameClass(LPCWSTR name, WNDPROC proc) : FrameClassInfo(name, proc) {
+        menuBarId = IDR_MAIN_MENU;
+    }
     WindowBase* CreateObject() override { return new MenuFrame; }
 };
 MenuFrameClass TheMenuFrameClass(L"TallomatMenuFrame", ClassWindowProc<TheMenuFrameClass>);
 
-void Pump(DWORD milliseconds)
-{
+void Pump(DWORD milliseconds) {
     DWORD end = GetTickCount() + milliseconds;
     MSG message;
     while (static_cast<LONG>(end - GetTickCount()) > 0) {
@@ -43,8 +43,7 @@ void Pump(DWORD milliseconds)
     }
 }
 
-void Tap(POINT point)
-{
+void Tap(POINT point) {
     int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
     INPUT input[2] = {};
     for (INPUT& i : input) {
@@ -57,8 +56,7 @@ void Tap(POINT point)
     SendInput(2, input, sizeof(INPUT));
 }
 
-POINT ButtonCentre(HWND toolbar, int index)
-{
+POINT ButtonCentre(HWND toolbar, int index) {
     RECT rect;
     SendMessageW(toolbar, TB_GETITEMRECT, index, reinterpret_cast<LPARAM>(&rect));
     POINT centre = {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
@@ -67,29 +65,25 @@ POINT ButtonCentre(HWND toolbar, int index)
 }
 
 // While the popup is open: note it, then choose its first item with the keyboard.
-void CALLBACK ChooseFirstItem(HWND, UINT, UINT_PTR id, DWORD)
-{
+void CALLBACK ChooseFirstItem(HWND, UINT, UINT_PTR id, DWORD) {
     HWND popup = FindWindowW(L"#32768", nullptr);
-    if (!popup || !IsWindowVisible(popup))
-        return;
+    if (!popup || !IsWindowVisible(popup)) return;
     KillTimer(nullptr, id);
     openPopup = popup;
-    if (const char* wait = getenv("TALLOMAT_HOLD_POPUP_MS"))
-        Sleep(atoi(wait));
+    if (const char* wait = getenv("TALLOMAT_HOLD_POPUP_MS")) Sleep(atoi(wait));
     PostMessageW(popup, WM_KEYDOWN, VK_DOWN, 0);
     PostMessageW(popup, WM_KEYDOWN, VK_RETURN, 0);
 }
 
-} // namespace
+}  // namespace
 
-TEST(MenuBar, ButtonsPopupAndCommands)
-{
+TEST(MenuBar, ButtonsPopupAndCommands) {
     RECT work;
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-    WindowBase* frame = TheMenuFrameClass.Create(0, L"Tallomat", WS_CLIPCHILDREN, 0, 0,
-                                                 work.right - work.left,
-                                                 work.bottom - work.top - MENU_BAR_HEIGHT,
-                                                 nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    WindowBase* frame =
+        TheMenuFrameClass.Create(0, L"Tallomat", WS_CLIPCHILDREN, 0, 0, work.right - work.left,
+                                 work.bottom - work.top - MENU_BAR_HEIGHT, nullptr, nullptr,
+                                 GetModuleHandleW(nullptr), nullptr);
     ASSERT_NE(frame, nullptr);
     HWND bar = static_cast<MenuBarWindow*>(frame)->menuBar;
     ASSERT_NE(bar, nullptr);
@@ -133,16 +127,14 @@ TEST(MenuBar, ButtonsPopupAndCommands)
     // A tap on "New" sends its command.
     commands.clear();
     Tap(ButtonCentre(toolbar, 0));
-    for (int i = 0; i < 100 && commands.empty(); ++i)
-        Pump(20);
+    for (int i = 0; i < 100 && commands.empty(); ++i) Pump(20);
     EXPECT_EQ(commands, (std::vector<WORD>{IDM_NEW}));
 
     // A tap on "Options" opens its popup; its first item sends "About".
     commands.clear();
     SetTimer(nullptr, 0, 50, ChooseFirstItem);
     Tap(ButtonCentre(toolbar, 1));
-    for (int i = 0; i < 150 && commands.empty(); ++i)
-        Pump(20);
+    for (int i = 0; i < 150 && commands.empty(); ++i) Pump(20);
     EXPECT_NE(openPopup, nullptr);
     EXPECT_EQ(commands, (std::vector<WORD>{IDM_ABOUT}));
 

@@ -9,18 +9,16 @@
 
 namespace {
 
-const wchar_t SettingsKey[] = L"Software\\Apps\\Quillon Software Tallomat";
+const wchar_t kSettingsKey[] = L"Software\\Apps\\Quillon Software Tallomat";
 
-std::wstring ProgramPath()
-{
+std::wstring ProgramPath() {
     wchar_t path[MAX_PATH];
     GetModuleFileNameW(nullptr, path, MAX_PATH);
     std::wstring folder(path);
     return folder.substr(0, folder.find_last_of(L'\\') + 1) + L"Tallomat.exe";
 }
 
-HANDLE Start()
-{
+HANDLE Start() {
     std::wstring command = L"\"" + ProgramPath() + L"\"";
     STARTUPINFOW startup = {sizeof(startup)};
     PROCESS_INFORMATION process = {};
@@ -32,25 +30,21 @@ HANDLE Start()
 }
 
 // The main window class of the program, as its application object names it.
-std::wstring MainClassName()
-{
+std::wstring MainClassName() {
     Application application(GetModuleHandleW(nullptr), const_cast<LPWSTR>(L""), SW_SHOW);
     return application.mainClass->className;
 }
 
-HWND WaitForWindow(const std::wstring& className)
-{
+HWND WaitForWindow(const std::wstring& className) {
     for (int i = 0; i < 300; ++i) {
         HWND window = FindWindowW(className.c_str(), nullptr);
-        if (window && IsWindowVisible(window))
-            return window;
+        if (window && IsWindowVisible(window)) return window;
         Sleep(20);
     }
     return nullptr;
 }
 
-int CountWindows(const std::wstring& className)
-{
+int CountWindows(const std::wstring& className) {
     int count = 0;
     for (HWND w = FindWindowExW(nullptr, nullptr, className.c_str(), nullptr); w;
          w = FindWindowExW(nullptr, w, className.c_str(), nullptr))
@@ -58,16 +52,13 @@ int CountWindows(const std::wstring& className)
     return count;
 }
 
-DWORD WaitForExit(HANDLE process)
-{
+DWORD WaitForExit(HANDLE process) {
     DWORD code = STILL_ACTIVE;
-    if (WaitForSingleObject(process, 10000) == WAIT_OBJECT_0)
-        GetExitCodeProcess(process, &code);
+    if (WaitForSingleObject(process, 10000) == WAIT_OBJECT_0) GetExitCodeProcess(process, &code);
     return code;
 }
 
-void PressCtrl(WORD key)
-{
+void PressCtrl(WORD key) {
     INPUT input[4] = {};
     WORD keys[4] = {VK_CONTROL, key, key, VK_CONTROL};
     for (int i = 0; i < 4; ++i) {
@@ -78,19 +69,17 @@ void PressCtrl(WORD key)
     SendInput(4, input, sizeof(INPUT));
 }
 
-bool KeyExists()
-{
+bool KeyExists() {
     HKEY key;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, SettingsKey, 0, KEY_READ, &key) != ERROR_SUCCESS)
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSettingsKey, 0, KEY_READ, &key) != ERROR_SUCCESS)
         return false;
     RegCloseKey(key);
     return true;
 }
 
-} // namespace
+}  // namespace
 
-TEST(Program, OneCopyRunsAndCtrlQEndsItWithZero)
-{
+TEST(Program, OneCopyRunsAndCtrlQEndsItWithZero) {
     const std::wstring className = MainClassName();
     ASSERT_EQ(CountWindows(className), 0);
     HANDLE first = Start();
@@ -106,7 +95,7 @@ TEST(Program, OneCopyRunsAndCtrlQEndsItWithZero)
     EXPECT_EQ(frame.bottom - frame.top, work.bottom - work.top - MENU_BAR_HEIGHT);
 
     // A second start brings the first window to the front and ends with 0, registry untouched.
-    RegDeleteKeyW(HKEY_LOCAL_MACHINE, SettingsKey);
+    RegDeleteKeyW(HKEY_LOCAL_MACHINE, kSettingsKey);
     HWND other = CreateWindowExW(0, L"STATIC", L"other", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50,
                                  nullptr, nullptr, nullptr, nullptr);
     SetForegroundWindow(other);
@@ -121,16 +110,14 @@ TEST(Program, OneCopyRunsAndCtrlQEndsItWithZero)
 
     // Ctrl+Q closes the program with exit code 0.
     SetForegroundWindow(window);
-    for (int i = 0; i < 50 && GetForegroundWindow() != window; ++i)
-        Sleep(20);
+    for (int i = 0; i < 50 && GetForegroundWindow() != window; ++i) Sleep(20);
     PressCtrl('Q');
     EXPECT_EQ(WaitForExit(first), 0u);
     CloseHandle(first);
     EXPECT_EQ(CountWindows(className), 0);
 }
 
-TEST(Program, CloseEndsWithZero)
-{
+TEST(Program, CloseEndsWithZero) {
     const std::wstring className = MainClassName();
     HANDLE process = Start();
     ASSERT_NE(process, nullptr);

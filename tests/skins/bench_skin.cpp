@@ -11,10 +11,9 @@
 
 namespace {
 
-const std::wstring MediaFolder = L"" TALLOMAT_MEDIA_DIR;
+const std::wstring kMediaFolder = L"" TALLOMAT_MEDIA_DIR;
 
-double Now()
-{
+double Now() {
     static LARGE_INTEGER frequency = [] {
         LARGE_INTEGER f;
         QueryPerformanceFrequency(&f);
@@ -25,8 +24,8 @@ double Now()
     return static_cast<double>(counter.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
 }
 
-template <typename Work> double Median(int runs, Work work)
-{
+template <typename Work>
+double Median(int runs, Work work) {
     std::vector<double> times;
     for (int i = 0; i < runs; ++i) {
         double start = Now();
@@ -37,23 +36,19 @@ template <typename Work> double Median(int runs, Work work)
     return times[times.size() / 2];
 }
 
-size_t ReadWhole(LPCWSTR path)
-{
+size_t ReadWhole(LPCWSTR path) {
     HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return 0;
+    if (file == INVALID_HANDLE_VALUE) return 0;
     char buffer[8192];
     DWORD read = 0;
     size_t total = 0;
-    while (ReadFile(file, buffer, sizeof buffer, &read, nullptr) && read > 0)
-        total += read;
+    while (ReadFile(file, buffer, sizeof buffer, &read, nullptr) && read > 0) total += read;
     CloseHandle(file);
     return total;
 }
 
-void Paint(Skin& skin, HDC dc, int panes)
-{
+void Paint(Skin& skin, HDC dc, int panes) {
     skin.Background();
     skin.UndoRect();
     for (int i = 0; i < panes; ++i) {
@@ -73,12 +68,11 @@ void Paint(Skin& skin, HDC dc, int panes)
     }
 }
 
-} // namespace
+}  // namespace
 
-int main()
-{
+int main() {
     TestApplication settings;
-    settings.Set(L"Path", MediaFolder);
+    settings.Set(L"Path", kMediaFolder);
     TestWindow frame;
     const int panes = 6;
 
@@ -129,9 +123,10 @@ int main()
 
     printf("skin file: %zu bytes, read once into memory: %.3f ms (baseline)\n", bytes, readOnce);
     printf("first Preload in the process (with the decoder's start-up): %.2f ms\n", first);
-    printf("cold Preload, six panes: median %.2f ms = %.1f x baseline, fastest %.2f ms "
-           "(%lu file lookups; target < 20 ms)\n",
-           preload, preload / readOnce, preloads.front(), opens);
+    printf(
+        "cold Preload, six panes: median %.2f ms = %.1f x baseline, fastest %.2f ms "
+        "(%lu file lookups; target < 20 ms)\n",
+        preload, preload / readOnce, preloads.front(), opens);
     printf(
         "  of which: one lookup %.3f ms, one small face decoded %.2f ms, the background %.2f ms\n",
         lookup, decodeFace, decodeBack);

@@ -8,8 +8,7 @@
 
 namespace {
 
-std::wstring Get(bool (Application::*getter)(LPWSTR), Application& application, bool* ok)
-{
+std::wstring Get(bool (Application::*getter)(LPWSTR), Application& application, bool* ok) {
     wchar_t buffer[MAX_PATH + 8];
     wmemset(buffer, L'#', MAX_PATH + 8);
     *ok = (application.*getter)(buffer);
@@ -17,8 +16,7 @@ std::wstring Get(bool (Application::*getter)(LPWSTR), Application& application, 
     return buffer;
 }
 
-TEST(FolderSettings, DefaultsAndComposition)
-{
+TEST(FolderSettings, DefaultsAndComposition) {
     TestApplication settings;
     Application& app = settings.application;
     bool ok;
@@ -38,8 +36,7 @@ TEST(FolderSettings, DefaultsAndComposition)
     EXPECT_EQ(L"\\Storage\\Tally\\", Get(&Application::GetSoundsFolder, app, &ok));
 }
 
-TEST(FolderSettings, StoredStringsNeedNoTerminator)
-{
+TEST(FolderSettings, StoredStringsNeedNoTerminator) {
     TestApplication settings;
     Application& app = settings.application;
     const wchar_t name[] = L"slate.iniGARBAGE";
@@ -56,8 +53,7 @@ TEST(FolderSettings, StoredStringsNeedNoTerminator)
 class RecordingApplication : public Application {
 public:
     RecordingApplication() : Application(GetModuleHandleW(nullptr), nullptr, SW_SHOW) {}
-    void WriteValue(LPCWSTR name, DWORD type, const void* data, DWORD size) override
-    {
+    void WriteValue(LPCWSTR name, DWORD type, const void* data, DWORD size) override {
         writtenName = name;
         writtenType = type;
         written.assign(static_cast<const char*>(data), size);
@@ -67,8 +63,7 @@ public:
     std::string written;
 };
 
-TEST(FolderSettings, SetSkinFileWritesTwiceTheCharacterCount)
-{
+TEST(FolderSettings, SetSkinFileWritesTwiceTheCharacterCount) {
     RecordingApplication app;
     app.SetSkinFile(L"slate.ini");
     EXPECT_EQ(L"SkinFile", app.writtenName);
@@ -82,8 +77,7 @@ TEST(FolderSettings, SetSkinFileWritesTwiceTheCharacterCount)
     EXPECT_EQ(L"slate.ini", Get(&Application::GetSkinFile, settings.application, &ok));
 }
 
-TEST(FolderSettings, ValuesAndFoldersThatDoNotFitAreRefused)
-{
+TEST(FolderSettings, ValuesAndFoldersThatDoNotFitAreRefused) {
     TestApplication settings;
     Application& app = settings.application;
     bool ok;
@@ -111,8 +105,7 @@ TEST(FolderSettings, ValuesAndFoldersThatDoNotFitAreRefused)
     EXPECT_FALSE(ok);
 }
 
-TEST(CounterSound, PathsAndSilentFailures)
-{
+TEST(CounterSound, PathsAndSilentFailures) {
     TestApplication settings;
     Application& app = settings.application;
     wchar_t path[MAX_PATH];
@@ -133,4 +126,4 @@ TEST(CounterSound, PathsAndSilentFailures)
     EXPECT_LT(GetTickCount() - start, 5000u);
 }
 
-} // namespace
+}  // namespace

@@ -14,25 +14,21 @@
 namespace {
 
 // The repository's media folder, as Wine sees it.
-const std::wstring MediaFolder = L"" TALLOMAT_MEDIA_DIR;
+const std::wstring kMediaFolder = L"" TALLOMAT_MEDIA_DIR;
 
-std::vector<std::wstring> FilesIn(const std::wstring& folder, const wchar_t* pattern)
-{
+std::vector<std::wstring> FilesIn(const std::wstring& folder, const wchar_t* pattern) {
     std::vector<std::wstring> names;
     WIN32_FIND_DATAW found;
     HANDLE search = FindFirstFileW((folder + pattern).c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE)
-        return names;
+    if (search == INVALID_HANDLE_VALUE) return names;
     do {
-        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-            names.push_back(found.cFileName);
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(found.cFileName);
     } while (FindNextFileW(search, &found));
     FindClose(search);
     return names;
 }
 
-COLORREF PixelOf(HBITMAP bitmap, int x, int y)
-{
+COLORREF PixelOf(HBITMAP bitmap, int x, int y) {
     HDC dc = CreateCompatibleDC(nullptr);
     HGDIOBJ old = SelectObject(dc, bitmap);
     COLORREF colour = GetPixel(dc, x, y);
@@ -41,16 +37,14 @@ COLORREF PixelOf(HBITMAP bitmap, int x, int y)
     return colour;
 }
 
-int DisplayDepth(HWND window)
-{
+int DisplayDepth(HWND window) {
     HDC dc = GetDC(window);
     int depth = GetDeviceCaps(dc, BITSPIXEL) * GetDeviceCaps(dc, PLANES);
     ReleaseDC(window, dc);
     return depth;
 }
 
-TEST(DecodeImageFile, MissingNotAnImageBmpAndGif)
-{
+TEST(DecodeImageFile, MissingNotAnImageBmpAndGif) {
     TestWindow frame;
     TempFolder folder(L"decode");
     HBITMAP slot = nullptr;
@@ -83,8 +77,7 @@ TEST(DecodeImageFile, MissingNotAnImageBmpAndGif)
     DeleteObject(slot);
 }
 
-TEST(DecompressImageIndirect, ScaleLimitsAndBadArguments)
-{
+TEST(DecompressImageIndirect, ScaleLimitsAndBadArguments) {
     std::string bmp = BmpBytes(40, 20, RGB(10, 20, 30), RGB(10, 20, 30));
     struct Source {
         const std::string* data;
@@ -164,8 +157,7 @@ TEST(DecompressImageIndirect, ScaleLimitsAndBadArguments)
     EXPECT_EQ(E_INVALIDARG, DecompressImageIndirect(nullptr));
 }
 
-TEST(TransparentImage, LeavesOutTheKeyColour)
-{
+TEST(TransparentImage, LeavesOutTheKeyColour) {
     HDC screen = GetDC(nullptr);
     HDC target = CreateCompatibleDC(screen);
     HBITMAP canvas = CreateCompatibleBitmap(screen, 10, 10);
@@ -205,12 +197,11 @@ TEST(TransparentImage, LeavesOutTheKeyColour)
     ReleaseDC(nullptr, screen);
 }
 
-TEST(ShippedMedia, EverySkinIsCompleteAndEveryPictureDecodes)
-{
+TEST(ShippedMedia, EverySkinIsCompleteAndEveryPictureDecodes) {
     TestWindow frame;
     TestApplication settings;
-    settings.Set(L"Path", MediaFolder);
-    std::vector<std::wstring> skinFiles = FilesIn(MediaFolder + L"Skins\\", L"*.ini");
+    settings.Set(L"Path", kMediaFolder);
+    std::vector<std::wstring> skinFiles = FilesIn(kMediaFolder + L"Skins\\", L"*.ini");
     ASSERT_GE(skinFiles.size(), 2u);
     bool hasWater = false;
     for (const std::wstring& file : skinFiles) {
@@ -241,8 +232,7 @@ TEST(ShippedMedia, EverySkinIsCompleteAndEveryPictureDecodes)
                 EXPECT_LE(pane.right, 240);
                 EXPECT_LE(pane.bottom, 268);
                 EXPECT_EQ(pictures, face != nullptr) << name << " pane " << i;
-                if (face == nullptr)
-                    continue;
+                if (face == nullptr) continue;
                 SIZE size = BitmapSize(face);
                 EXPECT_EQ(pane.right - pane.left, size.cx) << name << " pane " << i;
                 EXPECT_EQ(pane.bottom - pane.top, size.cy) << name << " pane " << i;
@@ -256,7 +246,7 @@ TEST(ShippedMedia, EverySkinIsCompleteAndEveryPictureDecodes)
     }
     EXPECT_TRUE(hasWater);
 
-    std::wstring images = MediaFolder + L"Images\\";
+    std::wstring images = kMediaFolder + L"Images\\";
     std::vector<std::wstring> pictures = FilesIn(images, L"*.*");
     bool hasGrave = false, hasJpeg = false, hasBmp = false;
     for (const std::wstring& picture : pictures) {
@@ -268,7 +258,7 @@ TEST(ShippedMedia, EverySkinIsCompleteAndEveryPictureDecodes)
         EXPECT_NE(nullptr, bitmap) << std::string(picture.begin(), picture.end());
         if (bitmap != nullptr) {
             SIZE size = BitmapSize(bitmap);
-            EXPECT_LE(size.cy, 48); // fits beside a name in a small pane
+            EXPECT_LE(size.cy, 48);  // fits beside a name in a small pane
             DeleteObject(bitmap);
         }
     }
@@ -276,7 +266,7 @@ TEST(ShippedMedia, EverySkinIsCompleteAndEveryPictureDecodes)
     EXPECT_TRUE(hasJpeg);
     EXPECT_TRUE(hasBmp);
 
-    std::wstring sounds = MediaFolder + L"Sounds\\";
+    std::wstring sounds = kMediaFolder + L"Sounds\\";
     std::vector<std::wstring> waves = FilesIn(sounds, L"*.wav");
     EXPECT_GE(waves.size(), 3u);
     bool hasSlide = false;
@@ -295,4 +285,4 @@ TEST(ShippedMedia, EverySkinIsCompleteAndEveryPictureDecodes)
     EXPECT_TRUE(hasSlide);
 }
 
-} // namespace
+}  // namespace

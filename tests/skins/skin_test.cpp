@@ -10,25 +10,20 @@
 
 namespace {
 
-bool operator==(const RECT& a, const RECT& b)
-{
-    return EqualRect(&a, &b) != FALSE;
-}
+bool operator==(const RECT& a, const RECT& b) { return EqualRect(&a, &b) != FALSE; }
 
-std::string Describe(const RECT& r)
-{
+std::string Describe(const RECT& r) {
     return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) +
            "," + std::to_string(r.bottom);
 }
 
-LOGFONTW FontOf(HFONT font)
-{
+LOGFONTW FontOf(HFONT font) {
     LOGFONTW info = {};
     GetObjectW(font, sizeof info, &info);
     return info;
 }
 
-const char FullSkin[] =
+const char kFullSkin[] =
     "[Skin]\r\nName=Test\r\n\r\n"
     "[Bitmaps]\r\nBackground=back.bmp\r\nLock=lock.bmp\r\nIncrement=up.bmp\r\n"
     "Decrement=down.bmp\r\nActive=active.bmp\r\n"
@@ -45,20 +40,17 @@ const char FullSkin[] =
 
 class SkinTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         settings.Set(L"Path", folder.path);
         skins = folder.path + L"Skins\\";
         CreateDirectoryW(skins.c_str(), nullptr);
     }
 
-    void WriteSkin(const std::wstring& name, const std::string& text)
-    {
+    void WriteSkin(const std::wstring& name, const std::string& text) {
         folder.Write(L"Skins\\" + name, text);
     }
 
-    void WritePictures()
-    {
+    void WritePictures() {
         folder.Write(L"Skins\\back.bmp", BmpBytes(240, 268, RGB(0, 0, 128), RGB(0, 0, 128)));
         folder.Write(L"Skins\\large.bmp", BmpBytes(206, 55, RGB(200, 220, 255), RGB(0, 0, 0)));
         folder.Write(L"Skins\\small.bmp", BmpBytes(101, 74, RGB(200, 220, 255), RGB(0, 0, 0)));
@@ -69,8 +61,7 @@ protected:
     }
 
     // Every getter that a paint of count panes uses.
-    static void PaintGetters(Skin& skin, int count, HDC dc)
-    {
+    static void PaintGetters(Skin& skin, int count, HDC dc) {
         skin.Background();
         for (int i = 0; i < count; ++i) {
             skin.ButtonFace(i);
@@ -95,12 +86,11 @@ protected:
     std::wstring skins;
 };
 
-TEST(SkinFormat, Rectangles)
-{
+TEST(SkinFormat, Rectangles) {
     struct {
         const char* text;
         bool ok;
-        RECT rect; // left, top, right, bottom
+        RECT rect;  // left, top, right, bottom
     } cases[] = {
         {"18,17,73,223", true, {17, 18, 223, 73}},
         {"253,95,268,145", true, {95, 253, 145, 268}},
@@ -118,13 +108,11 @@ TEST(SkinFormat, Rectangles)
     for (const auto& c : cases) {
         RECT rect = {-9, -9, -9, -9};
         EXPECT_EQ(c.ok, ParseSkinRect(c.text, &rect)) << c.text;
-        if (c.ok)
-            EXPECT_TRUE(rect == c.rect) << c.text << " gave " << Describe(rect);
+        if (c.ok) EXPECT_TRUE(rect == c.rect) << c.text << " gave " << Describe(rect);
     }
 }
 
-TEST(SkinFormat, ColoursAreBlueGreenRed)
-{
+TEST(SkinFormat, ColoursAreBlueGreenRed) {
     struct {
         const char* text;
         bool ok;
@@ -142,13 +130,11 @@ TEST(SkinFormat, ColoursAreBlueGreenRed)
     for (const auto& c : cases) {
         COLORREF colour = 0x12345678;
         EXPECT_EQ(c.ok, ParseSkinColor(c.text, &colour)) << c.text;
-        if (c.ok)
-            EXPECT_EQ(c.colour, colour) << c.text;
+        if (c.ok) EXPECT_EQ(c.colour, colour) << c.text;
     }
 }
 
-TEST(SkinFormat, FontHeightsAndViews)
-{
+TEST(SkinFormat, FontHeightsAndViews) {
     EXPECT_EQ(-13, SkinFontHeight(10, 96));
     EXPECT_EQ(-16, SkinFontHeight(12, 96));
     EXPECT_EQ(0, SkinFontHeight(0, 96));
@@ -161,8 +147,7 @@ TEST(SkinFormat, FontHeightsAndViews)
     EXPECT_EQ(SmallView, SkinViewForCount(6));
 }
 
-TEST_F(SkinTest, MissingFileGivesEveryDefault)
-{
+TEST_F(SkinTest, MissingFileGivesEveryDefault) {
     Skin skin(frame.window, 4, settings.application);
     EXPECT_EQ(skins + L"water.ini", skin.FilePath());
     EXPECT_STREQ(L"water.ini", skin.FileName());
@@ -204,14 +189,13 @@ TEST_F(SkinTest, MissingFileGivesEveryDefault)
     EXPECT_STREQ("BtnSmall6", skin.ButtonName(5));
 }
 
-TEST_F(SkinTest, ValuesOfAFullSkin)
-{
-    WriteSkin(L"water.ini", FullSkin);
+TEST_F(SkinTest, ValuesOfAFullSkin) {
+    WriteSkin(L"water.ini", kFullSkin);
     WritePictures();
     Skin skin(frame.window, 3, settings.application);
     RECT pane = {10, 20, 230, 70};
     EXPECT_TRUE(skin.CounterRect(0) == pane) << Describe(skin.CounterRect(0));
-    RECT text = {20, 5, 190, 45}; // 30,25,200,65 made relative to the pane at 10,20
+    RECT text = {20, 5, 190, 45};  // 30,25,200,65 made relative to the pane at 10,20
     EXPECT_TRUE(skin.TextRect(0) == text) << Describe(skin.TextRect(0));
     RECT undo = {90, 250, 150, 266};
     EXPECT_TRUE(skin.UndoRect() == undo);
@@ -225,12 +209,11 @@ TEST_F(SkinTest, ValuesOfAFullSkin)
     LOGFONTW value = FontOf(skin.ValueFont(dc));
     EXPECT_STREQ(L"Tahoma", value.lfFaceName);
     EXPECT_EQ(SkinFontHeight(12, ppi), value.lfHeight);
-    if (ppi == 96)
-        EXPECT_EQ(-16, value.lfHeight);
+    if (ppi == 96) EXPECT_EQ(-16, value.lfHeight);
     EXPECT_EQ(700, value.lfWeight);
     LOGFONTW name = FontOf(skin.NameFont(dc));
     EXPECT_STREQ(L"Courier New", name.lfFaceName);
-    EXPECT_EQ(0, name.lfHeight); // an empty size is 0, not 10
+    EXPECT_EQ(0, name.lfHeight);  // an empty size is 0, not 10
     EXPECT_EQ(400, name.lfWeight);
     ReleaseDC(frame.window, dc);
 
@@ -247,9 +230,8 @@ TEST_F(SkinTest, ValuesOfAFullSkin)
     EXPECT_NE(nullptr, skin.ActiveMarker());
 }
 
-TEST_F(SkinTest, EachValueIsReadOncePerCacheLifetime)
-{
-    WriteSkin(L"water.ini", FullSkin);
+TEST_F(SkinTest, EachValueIsReadOncePerCacheLifetime) {
+    WriteSkin(L"water.ini", kFullSkin);
     WritePictures();
     LookupLog log;
     Skin skin(frame.window, 3, settings.application);
@@ -274,8 +256,7 @@ TEST_F(SkinTest, EachValueIsReadOncePerCacheLifetime)
     // A paint after the preload reads nothing.
     log.Reset();
     HDC dc = GetDC(frame.window);
-    for (int paint = 0; paint < 3; ++paint)
-        PaintGetters(skin, 3, dc);
+    for (int paint = 0; paint < 3; ++paint) PaintGetters(skin, 3, dc);
     ReleaseDC(frame.window, dc);
     EXPECT_EQ(0, log.Total());
 
@@ -296,10 +277,10 @@ TEST_F(SkinTest, EachValueIsReadOncePerCacheLifetime)
     EXPECT_EQ(24, log.Total());
 }
 
-TEST_F(SkinTest, MissingPicturesAndEmptyRectanglesAreLookedUpAgain)
-{
-    WriteSkin(L"water.ini", "[Bitmaps]\nLock=absent.bmp\nActive=text.bmp\nBackground=\n"
-                            "[CounterRect]\nBtnLarge1=0,0,0,0\n[LargeView]\nUndoRect=5,5,5,5\n");
+TEST_F(SkinTest, MissingPicturesAndEmptyRectanglesAreLookedUpAgain) {
+    WriteSkin(L"water.ini",
+              "[Bitmaps]\nLock=absent.bmp\nActive=text.bmp\nBackground=\n"
+              "[CounterRect]\nBtnLarge1=0,0,0,0\n[LargeView]\nUndoRect=5,5,5,5\n");
     folder.Write(L"Skins\\text.bmp", "this is not a picture");
     Skin skin(frame.window, 1, settings.application);
     LookupLog log;
@@ -319,9 +300,8 @@ TEST_F(SkinTest, MissingPicturesAndEmptyRectanglesAreLookedUpAgain)
     EXPECT_EQ(3, log.Count("LargeView/UndoRect"));
 }
 
-TEST_F(SkinTest, FourToFiveClearsAndPreloadsTheSmallViewFiveToSixKeeps)
-{
-    WriteSkin(L"water.ini", FullSkin);
+TEST_F(SkinTest, FourToFiveClearsAndPreloadsTheSmallViewFiveToSixKeeps) {
+    WriteSkin(L"water.ini", kFullSkin);
     WritePictures();
     Skin skin(frame.window, 4, settings.application);
     EXPECT_EQ(LargeView, skin.View());
@@ -365,9 +345,8 @@ TEST_F(SkinTest, FourToFiveClearsAndPreloadsTheSmallViewFiveToSixKeeps)
     EXPECT_EQ(206, BitmapSize(skin.ButtonFace(3)).cx);
 }
 
-TEST_F(SkinTest, SelectFileTakesEveryValueFromTheNewFile)
-{
-    WriteSkin(L"water.ini", FullSkin);
+TEST_F(SkinTest, SelectFileTakesEveryValueFromTheNewFile) {
+    WriteSkin(L"water.ini", kFullSkin);
     WritePictures();
     WriteSkin(L"other.ini",
               "[Bitmaps]\nBackground=sub\\back2.bmp\nLock=lock2.bmp\n"
@@ -409,24 +388,21 @@ TEST_F(SkinTest, SelectFileTakesEveryValueFromTheNewFile)
     EXPECT_EQ(1, log.Count("LargeView/UndoRect"));
 }
 
-TEST_F(SkinTest, PathWithoutTrailingBackslashIsConcatenated)
-{
+TEST_F(SkinTest, PathWithoutTrailingBackslashIsConcatenated) {
     settings.Set(L"Path", L"\\Storage\\Tally");
     Skin skin(frame.window, 1, settings.application);
     EXPECT_STREQ(L"\\Storage\\TallySkins\\", skin.SkinsFolder());
     EXPECT_STREQ(L"\\Storage\\TallySkins\\water.ini", skin.FilePath());
 }
 
-TEST_F(SkinTest, DefaultSettingsGiveTheInstallFolder)
-{
+TEST_F(SkinTest, DefaultSettingsGiveTheInstallFolder) {
     RegDeleteTreeW(HKEY_LOCAL_MACHINE, settings.key.c_str());
     Skin skin(frame.window, 1, settings.application);
     EXPECT_STREQ(L"\\Program Files\\Tallomat\\Skins\\", skin.SkinsFolder());
     EXPECT_STREQ(L"\\Program Files\\Tallomat\\Skins\\water.ini", skin.FilePath());
 }
 
-TEST_F(SkinTest, PathsThatDoNotFitAreRefusedNotCut)
-{
+TEST_F(SkinTest, PathsThatDoNotFitAreRefusedNotCut) {
     // A skins folder of 250 characters: the skin file's path would need 259 + 1.
     std::wstring deep = folder.path;
     while (deep.size() < 244 - 6) {
@@ -443,9 +419,9 @@ TEST_F(SkinTest, PathsThatDoNotFitAreRefusedNotCut)
     std::wstring skinName = L"s.ini";
     std::string longPicture(room + 4, 'p');
     std::wstring cutPicture(room, L'p');
-    folder.Write(skinsFolder.substr(folder.path.size()) + skinName,
-                 "[Bitmaps]\nBackground=" + longPicture + "\nLock=" + std::string(room, 'p') +
-                     "\n");
+    folder.Write(
+        skinsFolder.substr(folder.path.size()) + skinName,
+        "[Bitmaps]\nBackground=" + longPicture + "\nLock=" + std::string(room, 'p') + "\n");
     folder.Write(skinsFolder.substr(folder.path.size()) + cutPicture,
                  BmpBytes(4, 4, RGB(1, 1, 1), RGB(1, 1, 1)));
     settings.Set(L"SkinFile", skinName);
@@ -453,7 +429,7 @@ TEST_F(SkinTest, PathsThatDoNotFitAreRefusedNotCut)
     EXPECT_EQ(skinsFolder, skin.SkinsFolder());
     EXPECT_EQ(skinsFolder + skinName, skin.FilePath());
     EXPECT_EQ(nullptr, skin.Background());
-    EXPECT_NE(nullptr, skin.LockMarker()); // the exact name that fits does load
+    EXPECT_NE(nullptr, skin.LockMarker());  // the exact name that fits does load
 
     // A skin file name that would overrun: no path at all rather than a shorter one.
     skin.SelectFile(std::wstring(room + 1, L'x').c_str());
@@ -468,8 +444,7 @@ TEST_F(SkinTest, PathsThatDoNotFitAreRefusedNotCut)
     EXPECT_STREQ(L"", refused.FilePath());
 }
 
-TEST_F(SkinTest, ExtremeValuesStayWithinLimits)
-{
+TEST_F(SkinTest, ExtremeValuesStayWithinLimits) {
     WriteSkin(L"water.ini",
               "[CounterRect]\nBtnLarge1=-2147483648,-2147483648,2147483647,2147483647\n"
               "BtnLarge2=10,10,5,5\n[TextRect]\nBtnLarge1=99999999999,1,2,3\n"
@@ -489,19 +464,18 @@ TEST_F(SkinTest, ExtremeValuesStayWithinLimits)
     skin.ValueFontColor();
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
-TEST_F(SkinTest, MutatedSkinFilesThroughEveryGetter)
-{
+TEST_F(SkinTest, MutatedSkinFilesThroughEveryGetter) {
     WritePictures();
     unsigned state = 12345;
     auto next = [&state] {
         state = state * 1103515245u + 12345u;
         return (state >> 8) & 0xFFFFFF;
     };
-    const std::string seed = FullSkin;
+    const std::string seed = kFullSkin;
     const char odd[] = {'[', ']', '=', ',', '"', '\'', ';', '\r', '\n', ' ', '\t', '-', '9', 8, 0};
     HDC dc = GetDC(frame.window);
     for (int round = 0; round < 100; ++round) {
@@ -510,16 +484,16 @@ TEST_F(SkinTest, MutatedSkinFilesThroughEveryGetter)
             size_t at = next() % (text.size() + 1);
             switch (next() % 4) {
             case 0:
-                if (at < text.size())
-                    text[at] = odd[next() % sizeof odd];
+                if (at < text.size()) text[at] = odd[next() % sizeof odd];
                 break;
-            case 1: text.insert(at, 1, odd[next() % sizeof odd]); break;
+            case 1:
+                text.insert(at, 1, odd[next() % sizeof odd]);
+                break;
             case 2:
                 text.insert(at, std::string(next() % 300, static_cast<char>('0' + next() % 10)));
                 break;
             default:
-                if (at < text.size())
-                    text.erase(at, next() % 30);
+                if (at < text.size()) text.erase(at, next() % 30);
                 break;
             }
         }
@@ -541,4 +515,4 @@ TEST_F(SkinTest, MutatedSkinFilesThroughEveryGetter)
     ReleaseDC(frame.window, dc);
 }
 
-} // namespace
+}  // namespace

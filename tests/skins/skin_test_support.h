@@ -18,15 +18,13 @@ public:
     TestApplication()
         : key(L"Software\\Apps\\Tallomat Tests\\skins-" + std::to_wstring(GetCurrentProcessId()) +
               L"-" + std::to_wstring(++serial)),
-          application(GetModuleHandleW(nullptr), nullptr, SW_SHOW)
-    {
+          application(GetModuleHandleW(nullptr), nullptr, SW_SHOW) {
         application.registryKey = key.c_str();
         RegDeleteTreeW(HKEY_LOCAL_MACHINE, key.c_str());
     }
     ~TestApplication() { RegDeleteTreeW(HKEY_LOCAL_MACHINE, key.c_str()); }
 
-    void Set(LPCWSTR name, const std::wstring& value)
-    {
+    void Set(LPCWSTR name, const std::wstring& value) {
         application.WriteValue(name, REG_SZ, value.c_str(),
                                static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
     }
@@ -43,9 +41,7 @@ class TestWindow {
 public:
     TestWindow()
         : window(CreateWindowExW(0, L"STATIC", L"frame", WS_POPUP, 0, 0, 240, 268, nullptr, nullptr,
-                                 GetModuleHandleW(nullptr), nullptr))
-    {
-    }
+                                 GetModuleHandleW(nullptr), nullptr)) {}
     ~TestWindow() { DestroyWindow(window); }
     TestWindow(const TestWindow&) = delete;
     TestWindow& operator=(const TestWindow&) = delete;
@@ -53,8 +49,7 @@ public:
 };
 
 // A 24-bit Windows bitmap file of one colour, with its top-left pixel in corner.
-inline std::string BmpBytes(int width, int height, COLORREF fill, COLORREF corner)
-{
+inline std::string BmpBytes(int width, int height, COLORREF fill, COLORREF corner) {
     int stride = (width * 3 + 3) & ~3;
     int imageSize = stride * height;
     std::string bytes(54 + imageSize, '\0');
@@ -90,16 +85,14 @@ inline std::string BmpBytes(int width, int height, COLORREF fill, COLORREF corne
 }
 
 // A 1 x 1 GIF whose one pixel is red.
-inline std::string RedPixelGif()
-{
+inline std::string RedPixelGif() {
     static const unsigned char gif[] = {'G', 'I',  'F', '8', '9', 'a', 1,    0,    1, 0, 0x80, 0,
                                         0,   0xFF, 0,   0,   0,   0,   0xFF, ',',  0, 0, 0,    0,
                                         1,   0,    1,   0,   0,   2,   2,    0x44, 1, 0, ';'};
     return std::string(reinterpret_cast<const char*>(gif), sizeof gif);
 }
 
-inline SIZE BitmapSize(HBITMAP bitmap)
-{
+inline SIZE BitmapSize(HBITMAP bitmap) {
     BITMAP info = {};
     GetObjectW(bitmap, sizeof info, &info);
     return SIZE{info.bmWidth, info.bmHeight};
@@ -113,14 +106,12 @@ public:
     LookupLog(const LookupLog&) = delete;
     LookupLog& operator=(const LookupLog&) = delete;
 
-    int Count(const std::string& sectionKey) const
-    {
+    int Count(const std::string& sectionKey) const {
         auto found = counts.find(sectionKey);
         return found == counts.end() ? 0 : found->second;
     }
     int Total() const { return static_cast<int>(order.size()); }
-    void Reset()
-    {
+    void Reset() {
         counts.clear();
         order.clear();
         paths.clear();
@@ -131,8 +122,7 @@ public:
     std::vector<std::wstring> paths;
 
 private:
-    static void Seen(void* context, LPCWSTR path, LPCSTR section, LPCSTR key)
-    {
+    static void Seen(void* context, LPCWSTR path, LPCSTR section, LPCSTR key) {
         auto* log = static_cast<LookupLog*>(context);
         std::string name = std::string(section) + "/" + key;
         ++log->counts[name];
