@@ -6,14 +6,14 @@
 #include "shell/window_base.h"
 
 namespace {
-ApplicationBase* theApplication = nullptr;
+Application* theApplication = nullptr;
 // Class string of the settings key when it is created.
 wchar_t kSettingsKeyClass[] = L"Settings";
 }  // namespace
 
 HWND ActiveDialog = nullptr;
 
-ApplicationBase* TheApplication() { return theApplication; }
+Application* TheApplication() { return theApplication; }
 
 ApplicationBase::ApplicationBase(HINSTANCE inst, LPWSTR command, int show)
     : instance(inst), commandLine(command), showCommand(show),

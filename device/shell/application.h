@@ -64,7 +64,7 @@ public:
 };
 
 // The one application object of the program, or null before it is made.
-ApplicationBase* TheApplication();
+Application* TheApplication();
 
 // The dialog that is active at the moment, for IsDialogMessageW in the loop.
 extern HWND ActiveDialog;

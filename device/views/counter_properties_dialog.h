@@ -1,0 +1,47 @@
+// The counter properties dialog: name, slot, action, sound, lock, reset value and picture of one
+// counter, edited in the caller's record and written whole on OK.
+#pragma once
+
+#include <windows.h>
+
+#include "counters/counter_store.h"
+#include "shell/dialog_base.h"
+
+class CounterPropertiesDialog : public DialogBase {
+public:
+    // isNew: the counter was just added, and Cancel deletes it.
+    CounterPropertiesDialog(CounterRecord* counter, CEOID counterId, BOOL isNew);
+    ~CounterPropertiesDialog() override;
+
+    INT_PTR OnInitDialog(HWND window, LPARAM param) override;
+    void OnOK() override;
+    void OnCancel() override;
+    BOOL OnCommand(HWND control, WORD id, WORD code) override;
+    void OnDrawItem(DRAWITEMSTRUCT* item) override;
+    void OnMenuCommand(WORD command) override;
+
+    BOOL isNew;
+    CounterRecord* counter;
+    CEOID counterId;
+    int imageCount = 0;
+    HBITMAP leftPicture = nullptr;
+    HBITMAP centrePicture = nullptr;
+    HBITMAP rightPicture = nullptr;
+    int leftImage = 0;
+    int selectedImage = 0;  // 1-based number of the chosen picture file, 0 for none
+    int rightImage = 0;
+
+private:
+    void LoadImageChoices();
+    // The name of picture file number (from 1); empty for 0 or a number past the files.
+    void ImageFileName(int number, WCHAR name[kCounterFileLength]);
+    void LoadBoxPicture(HBITMAP* picture, int number);
+    void NextImage();
+    void PreviousImage();
+    void RepaintImageBoxes();
+    void ShowAction();
+    void FillSoundList();
+    void FillSlotList();
+    // Whether another shown counter already has the name.
+    bool NameInUse(LPCWSTR name);
+};
