@@ -22,3 +22,32 @@
 
 // Controls shared by dialogs
 #define IDC_DIALOG_TITLE 1481
+
+// Icons
+#define IDI_TALLOMAT 101
+#define IDI_BUTTON 214
+
+// Skin chooser
+#define IDD_SKINS 101
+#define IDC_SKIN_FILES 1459
+#define IDC_SKIN_NAME 1460
+#define IDC_SKIN_AUTHOR 1461
+#define IDC_SKIN_COPYRIGHT 1462
+#define IDC_SKIN_DESCRIPTION 1463
+
+// About box
+#define IDD_ABOUT 103
+#define IDC_ABOUT_VERSION 1026
+#define IDC_ABOUT_ICON 1049
+#define IDC_ABOUT_LINK 1440
+
+// Hardware buttons dialog
+#define IDD_HARDWARE_BUTTONS 213
+#define IDC_BUTTON_DEFAULTS 1474
+#define IDC_BUTTON_LIST 1475
+#define IDC_BUTTON_COUNTER 1476
+#define IDS_APP_NAME 1
+#define IDS_ONE_BUTTON_PER_COUNTER 304
+#define IDS_BUTTON_COLUMN 40030
+#define IDS_ASSIGNMENT_COLUMN 40031
+#define IDS_SYSTEM 40032
