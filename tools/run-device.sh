@@ -4,6 +4,19 @@
 build=$1
 tools/install-media.sh "$build" || exit 1
 wine=${WINELOADER:-/usr/lib/wine/wine64}
+# A key table like a handheld's: four application buttons, codes 0xC1 to 0xC4, which the
+# desktop's F5 to F8 stand in for.
+exe=$("$wine" winepath -w "$build/bin/Tallomat.exe" 2>/dev/null | sed 's/\\/\\\\/g')
+keys=$(mktemp --suffix=.reg)
+{
+    printf 'Windows Registry Editor Version 5.00\r\n'
+    for n in 1 2 3 4; do
+        printf '\r\n[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Shell\\Keys\\40C%s]\r\n' $n
+        printf '"Name"="Button %s (F%s)"\r\n"Icon"="%s,-214"\r\n' $n $((n + 4)) "$exe"
+    done
+} >"$keys"
+"$wine" regedit /S "$("$wine" winepath -w "$keys" 2>/dev/null)" >/dev/null 2>&1
+rm -f "$keys"
 if [ -z "${TALLOMAT_OWN_XVFB:-}" ]; then
     exec "$wine" explorer /desktop=Tallomat,240x320 "$build/bin/Tallomat.exe"
 fi
