@@ -12,7 +12,7 @@ keys=$(mktemp --suffix=.reg)
     printf 'Windows Registry Editor Version 5.00\r\n'
     for n in 1 2 3 4; do
         printf '\r\n[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Shell\\Keys\\40C%s]\r\n' $n
-        printf '"Name"="Button %s (F%s)"\r\n"Icon"="%s,-214"\r\n' $n $((n + 4)) "$exe"
+        printf '"Name"="Button %s"\r\n"Icon"="%s,-214"\r\n' $n "$exe"
     done
 } >"$keys"
 "$wine" regedit /S "$("$wine" winepath -w "$keys" 2>/dev/null)" >/dev/null 2>&1

@@ -31,6 +31,9 @@ INT_PTR AboutDialog::OnInitDialog(HWND hwnd, LPARAM param) {
     if (HMENU systemMenu = GetSystemMenu(window, FALSE))
         EnableMenuItem(systemMenu, SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
     link.parent = window;
+    // The control draws with its own font whenever it paints; the underlined copy becomes it.
+    if (HWND control = link.ControlWindow())
+        SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(link.LinkFont()), FALSE);
     return result;
 }
 
