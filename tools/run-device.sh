@@ -17,6 +17,9 @@ keys=$(mktemp --suffix=.reg)
 } >"$keys"
 "$wine" regedit /S "$("$wine" winepath -w "$keys" 2>/dev/null)" >/dev/null 2>&1
 rm -f "$keys"
+# The program's root-relative folders ("\Program Files\Tallomat\") are on the current drive: C:.
+build=$(realpath "$build")
+cd "$WINEPREFIX/drive_c" || exit 1
 if [ -z "${TALLOMAT_OWN_XVFB:-}" ]; then
     exec "$wine" explorer /desktop=Tallomat,240x320 "$build/bin/Tallomat.exe"
 fi
