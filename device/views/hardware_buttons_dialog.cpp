@@ -261,7 +261,7 @@ void HardwareButtonsDialog::OnOK() {
         if (uses[k] >= 2) {
             WCHAR caption[kStringChars];
             WCHAR text[kStringChars * 2];
-            LoadText(instance, IDS_APP_NAME, caption);
+            LoadText(instance, IDS_APP_TITLE, caption);
             if (!LoadStringW(instance, IDS_ONE_BUTTON_PER_COUNTER, text, ARRAYSIZE(text)))
                 text[0] = L'\0';
             MessageBoxW(window, text, caption, MB_OK);
