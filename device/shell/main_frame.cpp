@@ -5,10 +5,13 @@
 #include "counters/counter_clipboard.h"
 #include "counters/counter_store.h"
 #include "resource.h"
+#include "shell/about_dialog.h"
 #include "shell/application.h"
 #include "skins/counter_pane.h"
 #include "skins/skin.h"
+#include "skins/skin_dialog.h"
 #include "views/counter_list_window.h"
+#include "views/hardware_buttons_dialog.h"
 
 namespace {
 const wchar_t kHelpFile[] = L"Tallomat Help.htm#Main_Contents";
@@ -22,6 +25,11 @@ const DWORD kListStyle = WS_CHILD | WS_VISIBLE | 0x000B;
 const DWORD kMaxCounters = 6;
 // The skin is first made for a view of this many counters.
 const int kFirstSkinCount = 3;
+// What the About box shows.
+const wchar_t kVersionText[] = L"Version 1.0";
+const int kBuildNumber = 1003;
+const wchar_t kChipName[] = L"ARM";
+const wchar_t kPlatformName[] = L"Pocket PC";
 }  // namespace
 
 MainFrame::MainFrame() {
@@ -97,11 +105,25 @@ void MainFrame::OnMenuCommand(WORD command) {
     case IDM_COPY_ALL:
         CopyAll();
         break;
-    case IDM_ABOUT:
-    case IDM_HARDWARE_BUTTONS:
-    case IDM_SKINS:
-        // The About box, the hardware-buttons dialog and the skin dialog are not built yet.
+    case IDM_ABOUT: {
+        AboutDialog about(IDD_ABOUT, kVersionText, kBuildNumber, kChipName, kPlatformName);
+        about.DoModal(instance, window, 0);
         break;
+    }
+    case IDM_HARDWARE_BUTTONS: {
+        HardwareButtonsDialog buttons;
+        // The new panes bind the new buttons.
+        if (buttons.DoModal(instance, window, 0) == IDOK) RebuildView();
+        break;
+    }
+    case IDM_SKINS: {
+        SkinDialog skins(*skin);
+        skins.DoModal(instance, window, 0);
+        // A choice has taken effect, also after Cancel: the panes paint in the skin loaded now.
+        skin->Preload(count);
+        RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+        break;
+    }
     default:
         FrameWindow::OnMenuCommand(command);
         break;

@@ -1,5 +1,7 @@
 #include "dialog_probe.h"
 
+#include <gtest/gtest.h>
+
 namespace {
 const UINT kPollMs = 20;
 const int kPollLimit = 250;
@@ -8,9 +10,8 @@ const int kMessageBoxTextId = 0xFFFF;
 
 struct Watch {
     HWND owner = nullptr;
-    SeenMessageBox* seen = nullptr;
+    std::function<void(HWND)> action;
     int polls = 0;
-    UINT_PTR timer = 0;
 } watch;
 
 struct OwnedSearch {
@@ -41,20 +42,30 @@ void CALLBACK Poll(HWND, UINT, UINT_PTR id, DWORD) {
     HWND box = FindOwnedWindow(watch.owner, L"#32770", nullptr);
     if (!box && ++watch.polls < kPollLimit) return;
     KillTimer(nullptr, id);
-    if (!box) return;
-    watch.seen->seen = true;
-    watch.seen->caption = WindowText(box);
-    watch.seen->text = ItemText(box, kMessageBoxTextId);
-    PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    if (!box) {
+        ADD_FAILURE() << "no dialog box was shown";
+        return;
+    }
+    std::function<void(HWND)> action = std::move(watch.action);
+    action(box);
 }
 }  // namespace
 
+void WhenDialogShown(HWND owner, std::function<void(HWND)> action) {
+    watch.owner = owner;
+    watch.action = std::move(action);
+    watch.polls = 0;
+    SetTimer(nullptr, 0, kPollMs, Poll);
+}
+
 void CloseMessageBox(HWND owner, SeenMessageBox* seen) {
     *seen = SeenMessageBox{};
-    watch.owner = owner;
-    watch.seen = seen;
-    watch.polls = 0;
-    watch.timer = SetTimer(nullptr, 0, kPollMs, Poll);
+    WhenDialogShown(owner, [seen](HWND box) {
+        seen->seen = true;
+        seen->caption = WindowText(box);
+        seen->text = ItemText(box, kMessageBoxTextId);
+        PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    });
 }
 
 HWND FindDoneButton(HWND owner) { return FindOwnedWindow(owner, L"Button", L"ok"); }

@@ -41,8 +41,12 @@ struct SeenMessageBox {
     std::wstring text;
 };
 
-// Closes the next message box owned by `owner` once it appears, keeping its caption and text;
-// gives up after about five seconds. Call it right before the action that shows the box.
+// Runs `action` on the next dialog box owned by `owner` once it is shown, from a timer of
+// whatever modal loop runs then; gives up after about five seconds, failing the test. Call it
+// right before the action that shows the box. One action waits at a time.
+void WhenDialogShown(HWND owner, std::function<void(HWND)> action);
+
+// Closes the next message box owned by `owner` once it appears, keeping its caption and text.
 void CloseMessageBox(HWND owner, SeenMessageBox* seen);
 
 // The visible windows owned by `owner`, and among them the layer's Done button ("ok").
