@@ -3,6 +3,8 @@
 // nothing to do.
 #include "pocketpc/aygshell.h"
 
+#include "pocketpc/owner_state.h"
+
 namespace {
 // Size and place of the Done button over the right end of a dialog's title bar.
 const int kDoneButtonWidth = 36;
@@ -20,6 +22,7 @@ void PlaceDoneButton(HWND dialog) {
     // An owned button notifies its owner; IDOK makes it end the dialog like the handheld's ok.
     SetWindowLongPtrW(done, GWLP_ID, IDOK);
     SendMessageW(done, WM_SETFONT, SendMessageW(dialog, WM_GETFONT, 0, 0), FALSE);
+    FollowOwnerEnabledState(dialog, done);
 }
 }  // namespace
 
@@ -58,3 +61,5 @@ BOOL SHSipInfo(UINT action, UINT, void* data, UINT) {
 }
 
 BOOL SHInputDialog(HWND, UINT, WPARAM) { return TRUE; }
+
+BOOL SetForegroundWithPopups(HWND window) { return SetForegroundWindow(window); }

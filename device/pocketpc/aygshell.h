@@ -92,6 +92,11 @@ BOOL SHSipPreference(HWND window, SIPSTATE state);
 BOOL SHSipInfo(UINT action, UINT param, void* info, UINT winIni);
 BOOL SHInputDialog(HWND window, UINT message, WPARAM wParam);
 
+// Brings a window to the front together with the windows it owns. The handheld asks for the
+// owned windows by setting bit 0 of the handle; the desktop rejects such a handle, and keeps
+// owned windows above their owner anyway, so it takes the plain handle.
+BOOL SetForegroundWithPopups(HWND window);
+
 // Tap-and-hold recognition.
 struct SHRGINFO {
     DWORD cbSize;

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "pocketpc/owner_state.h"
+
 namespace {
 const wchar_t kMenuBarClass[] = L"menu_worker";
 const UINT kToolbarId = 1;
@@ -105,7 +107,7 @@ bool RegisterMenuBarClass(HINSTANCE instance) {
 // Reads the menu-bar data: menu number, button count, then seven words per button.
 bool LoadMenuBarData(HINSTANCE resources, UINT id, MenuBar* bar, std::vector<TBBUTTON>* tbButtons,
                      std::vector<std::wstring>* texts) {
-    HRSRC found = FindResourceW(resources, MAKEINTRESOURCEW(id), MAKEINTRESOURCEW(10));
+    HRSRC found = FindResourceW(resources, MAKEINTRESOURCEW(id), RT_RCDATA);
     HGLOBAL loaded = found ? LoadResource(resources, found) : nullptr;
     if (!loaded) return false;
     const WORD* words = static_cast<const WORD*>(LockResource(loaded));
@@ -178,6 +180,7 @@ BOOL SHCreateMenuBar(SHMENUBARINFO* info) {
             SendMessageW(bar->toolbar, TB_ADDBUTTONSW, buttons.size(),
                          reinterpret_cast<LPARAM>(buttons.data()));
     }
+    FollowOwnerEnabledState(info->hwndParent, window);
     info->hwndMB = window;
     return TRUE;
 }

@@ -6,6 +6,10 @@
 #define IDR_MAIN_MENU 102
 #define IDR_COUNTER_MENU 104
 #define IDR_LOCKED_COUNTER_MENU 105
+#define IDR_COUNTER_EDIT_MENU 219
+
+// Dialogs
+#define IDD_COUNTER_EDIT 207
 
 // Commands
 #define IDM_ABOUT 40003
@@ -17,6 +21,8 @@
 #define IDM_OPERATE 40034
 #define IDM_OPTIONS 40035
 #define IDM_COPY_ALL 40040
+#define IDM_TOOLS 40036
+#define IDM_DELETE_COUNTER 40039
 
 // Commands of the pane context menus
 #define IDM_PROPERTIES 40017
@@ -30,8 +36,39 @@
 #define IDI_MAIN_SMALL 200  // asked for by the main window; the resources hold none
 
 // Strings
+#define IDS_APP_TITLE 1
 #define IDS_OPTIONS 104
+#define IDS_NAME_IN_USE 302
+#define IDS_ENTER_NAME 303
 #define IDS_NEW 40006
+// Slot list entries: Not Shown, then the six positions.
+#define IDS_SLOT_NOT_SHOWN 40020
+#define IDS_SLOT_FIRST 40021
+#define IDS_SLOT_SECOND 40022
+#define IDS_SLOT_THIRD 40023
+#define IDS_SLOT_FOURTH 40024
+#define IDS_SLOT_FIFTH 40025
+#define IDS_SLOT_SIXTH 40026
+// Column headers of the counter list (numbers shared with the List and Operate commands).
+#define IDS_LIST_NAME 40033
+#define IDS_LIST_VALUE 40034
+#define IDS_TOOLS 40038
+
+// Counter properties dialog
+#define IDC_COUNTER_NAME 1441
+#define IDC_RESET_VALUE 1442
+#define IDC_SOUND_ON 1446
+#define IDC_LOCKED 1447
+#define IDC_SHOW_NAME 1448
+#define IDC_SLOT 1449
+#define IDC_SOUND 1450
+#define IDC_ACTION_UP 1456
+#define IDC_ACTION_DOWN 1457
+#define IDC_PICTURE_LEFT 1468
+#define IDC_PICTURE_CENTRE 1469
+#define IDC_PICTURE_RIGHT 1470
+#define IDC_PICTURE_NEXT 1474
+#define IDC_PICTURE_PREVIOUS 1475
 
 // Controls shared by dialogs
 #define IDC_DIALOG_TITLE 1481

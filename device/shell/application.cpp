@@ -65,7 +65,7 @@ void ApplicationBase::PreTranslateMessage(MSG*) {}
 int ApplicationBase::Run() {
     // One running copy: bring it to the front.
     if (HWND running = FindWindowW(mainClass->className, nullptr)) {
-        SetForegroundWindow(running);
+        SetForegroundWithPopups(running);
         return 0;
     }
 

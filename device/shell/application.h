@@ -51,14 +51,16 @@ public:
     Application(HINSTANCE instance, LPWSTR commandLine, int showCommand);
     ~Application() override;
 
-    // Folder settings, each into a buffer of MAX_PATH characters; false when the value or the
-    // composed path would not fit (the buffer then holds an empty string).
-    bool GetInstallPath(LPWSTR buffer);
-    bool GetSkinsDir(LPWSTR buffer);
-    bool GetImagesDir(LPWSTR buffer);
-    bool GetSoundsDir(LPWSTR buffer);
-    bool GetSkinFile(LPWSTR buffer);
+    // Folder settings, each into a buffer of MAX_PATH characters; a value that cannot be read
+    // or does not fit gives its default.
+    void GetInstallPath(LPWSTR buffer);
+    void GetSkinsDir(LPWSTR buffer);
+    void GetImagesDir(LPWSTR buffer);
+    void GetSoundsDir(LPWSTR buffer);
+    void GetSkinFile(LPWSTR buffer);
     void SetSkinFile(LPCWSTR name);
+    // The counters' picture and sound folders, ending in a backslash; false, with an empty
+    // buffer, when the composed path would not fit.
     bool GetImagesFolder(LPWSTR buffer);
     bool GetSoundsFolder(LPWSTR buffer);
 };

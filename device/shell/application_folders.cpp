@@ -7,35 +7,29 @@ namespace {
 
 constexpr int kMaxPathChars = MAX_PATH - 1;
 
-// Reads a string setting into buffer (MAX_PATH characters). A value that cannot be read gives
-// fallback; a stored value longer than a path is refused: false with an empty buffer.
-bool ReadPathSetting(Application& application, LPCWSTR name, LPCWSTR fallback, LPWSTR buffer) {
+// Reads a string setting into buffer (MAX_PATH characters). A value that cannot be read, and
+// one too long for a path, gives fallback.
+void ReadPathSetting(Application& application, LPCWSTR name, LPCWSTR fallback, LPWSTR buffer) {
     DWORD type = 0;
     DWORD size = MAX_PATH * sizeof(WCHAR);
     LONG result = application.ReadValue(name, &type, buffer, &size);
     DWORD chars = size / sizeof(WCHAR);
     // All MAX_PATH characters in use fit only when the last of them is a stored terminator.
-    if (result == ERROR_MORE_DATA ||
-        (result == ERROR_SUCCESS && chars >= MAX_PATH && buffer[kMaxPathChars] != L'\0')) {
-        buffer[0] = L'\0';
-        return false;
-    }
-    if (result != ERROR_SUCCESS) {
+    if (result != ERROR_SUCCESS || (chars >= MAX_PATH && buffer[kMaxPathChars] != L'\0')) {
         StringCchCopyW(buffer, MAX_PATH, fallback);
-        return true;
+        return;
     }
     // The value ends where the registry's byte count ends; no terminator needs to be stored.
     if (chars > kMaxPathChars) chars = kMaxPathChars;
     buffer[chars] = L'\0';
-    return true;
 }
 
 // install path + folder name + "\", refused when it would not fit in a path.
 bool ComposeFolder(Application& application, LPCWSTR name, LPCWSTR fallback, LPWSTR buffer) {
     WCHAR folderName[MAX_PATH];
-    if (!application.GetInstallPath(buffer) ||
-        !ReadPathSetting(application, name, fallback, folderName) ||
-        FAILED(StringCchCatW(buffer, MAX_PATH, folderName)) ||
+    ReadPathSetting(application, name, fallback, folderName);
+    application.GetInstallPath(buffer);
+    if (FAILED(StringCchCatW(buffer, MAX_PATH, folderName)) ||
         FAILED(StringCchCatW(buffer, MAX_PATH, L"\\"))) {
         buffer[0] = L'\0';
         return false;
@@ -45,24 +39,24 @@ bool ComposeFolder(Application& application, LPCWSTR name, LPCWSTR fallback, LPW
 
 }  // namespace
 
-bool Application::GetInstallPath(LPWSTR buffer) {
-    return ReadPathSetting(*this, L"Path", L"\\Program Files\\Tallomat\\", buffer);
+void Application::GetInstallPath(LPWSTR buffer) {
+    ReadPathSetting(*this, L"Path", L"\\Program Files\\Tallomat\\", buffer);
 }
 
-bool Application::GetSkinsDir(LPWSTR buffer) {
-    return ReadPathSetting(*this, L"SkinsDir", L"Skins", buffer);
+void Application::GetSkinsDir(LPWSTR buffer) {
+    ReadPathSetting(*this, L"SkinsDir", L"Skins", buffer);
 }
 
-bool Application::GetImagesDir(LPWSTR buffer) {
-    return ReadPathSetting(*this, L"ImagesDir", L"Images", buffer);
+void Application::GetImagesDir(LPWSTR buffer) {
+    ReadPathSetting(*this, L"ImagesDir", L"Images", buffer);
 }
 
-bool Application::GetSoundsDir(LPWSTR buffer) {
-    return ReadPathSetting(*this, L"SoundsDir", L"Sounds", buffer);
+void Application::GetSoundsDir(LPWSTR buffer) {
+    ReadPathSetting(*this, L"SoundsDir", L"Sounds", buffer);
 }
 
-bool Application::GetSkinFile(LPWSTR buffer) {
-    return ReadPathSetting(*this, L"SkinFile", L"water.ini", buffer);
+void Application::GetSkinFile(LPWSTR buffer) {
+    ReadPathSetting(*this, L"SkinFile", L"water.ini", buffer);
 }
 
 void Application::SetSkinFile(LPCWSTR name) {

@@ -18,7 +18,7 @@ bool HasTitleControl(HWND window) { return GetDlgItem(window, IDC_DIALOG_TITLE) 
 
 INT_PTR DialogBase::DoModal(HINSTANCE inst, HWND parent, LPARAM param) {
     instance = inst;
-    HRSRC found = FindResourceW(instance, MAKEINTRESOURCEW(resourceId), MAKEINTRESOURCEW(5));
+    HRSRC found = FindResourceW(instance, MAKEINTRESOURCEW(resourceId), RT_DIALOG);
     HGLOBAL loaded = found ? LoadResource(instance, found) : nullptr;
     if (!loaded) return -1;
     DialogStart start = {this, param};

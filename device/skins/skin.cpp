@@ -123,14 +123,14 @@ Skin::Skin(HWND frame, int count, Application& app) : frameWindow(frame), applic
     WCHAR installPath[MAX_PATH];
     WCHAR skinsDir[MAX_PATH];
     WCHAR skinFile[MAX_PATH];
-    bool folderFits = application.GetInstallPath(installPath) &&
-                      application.GetSkinsDir(skinsDir) &&
-                      SUCCEEDED(StringCchCopyW(skinsFolder, MAX_PATH, installPath)) &&
+    application.GetInstallPath(installPath);
+    application.GetSkinsDir(skinsDir);
+    application.GetSkinFile(skinFile);
+    bool folderFits = SUCCEEDED(StringCchCopyW(skinsFolder, MAX_PATH, installPath)) &&
                       SUCCEEDED(StringCchCatW(skinsFolder, MAX_PATH, skinsDir)) &&
                       SUCCEEDED(StringCchCatW(skinsFolder, MAX_PATH, L"\\"));
     if (!folderFits) skinsFolder[0] = L'\0';
-    if (!application.GetSkinFile(skinFile) || !ComposePath(skinsFolder, skinFile, filePath))
-        filePath[0] = L'\0';
+    if (!ComposePath(skinsFolder, skinFile, filePath)) filePath[0] = L'\0';
     SetCounterCount(count);
 }
 

@@ -4,6 +4,9 @@
 
 #include <windows.h>
 
+#include <string>
+#include <vector>
+
 #include "counters/counter_store.h"
 #include "shell/dialog_base.h"
 
@@ -33,8 +36,8 @@ public:
 
 private:
     void LoadImageChoices();
-    // The name of picture file number (from 1); empty for 0 or a number past the files.
-    void ImageFileName(int number, WCHAR name[kCounterFileLength]);
+    // The name of picture file number (from 1); empty for 0.
+    LPCWSTR ImageFileName(int number) const;
     void LoadBoxPicture(HBITMAP* picture, int number);
     void NextImage();
     void PreviousImage();
@@ -44,4 +47,10 @@ private:
     void FillSlotList();
     // Whether another shown counter already has the name.
     bool NameInUse(LPCWSTR name);
+    // The OK steps after the name checks: the record from the controls, written whole.
+    void SaveCounter();
+
+    WCHAR imagesFolder[MAX_PATH] = L"";
+    // The picture files offered: the .jpg files of the images folder, then its .bmp files.
+    std::vector<std::wstring> imageFiles;
 };

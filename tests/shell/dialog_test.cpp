@@ -51,6 +51,26 @@ OwnedPopups FindOwnedPopups(HWND owner) {
     return found;
 }
 
+// The state of a dialog's Done button and menu bar, seen while a message box it owns is up.
+struct PromptSeen {
+    HWND dialog = nullptr;
+    HWND done = nullptr;
+    HWND menuBar = nullptr;
+    bool seen = false;
+    BOOL doneEnabled = TRUE;
+    BOOL menuBarEnabled = TRUE;
+} promptSeen;
+
+void CALLBACK ClosePrompt(HWND, UINT, UINT_PTR id, DWORD) {
+    HWND box = FindWindowW(L"#32770", L"Prompt");
+    if (!box || GetWindow(box, GW_OWNER) != promptSeen.dialog) return;
+    KillTimer(nullptr, id);
+    promptSeen.seen = true;
+    promptSeen.doneEnabled = IsWindowEnabled(promptSeen.done);
+    promptSeen.menuBarEnabled = IsWindowEnabled(promptSeen.menuBar);
+    PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+}
+
 bool IsDark(COLORREF color) {
     return GetRValue(color) < 64 && GetGValue(color) < 64 && GetBValue(color) < 64;
 }
@@ -104,6 +124,24 @@ TEST(DialogBase, ModalDialogWithTitleLineAndDoneButton) {
     EXPECT_EQ(dialog.window, nullptr);
     EXPECT_EQ(dialog.boldTitleFont, nullptr);
     EXPECT_EQ(ActiveDialog, nullptr);
+}
+
+TEST(DialogBase, DoneButtonAndMenuBarFollowTheDialogWhileAMessageBoxDisablesIt) {
+    ProbeDialog dialog(IDD_TEST_TITLED);
+    dialog.probe = [](ProbeDialog& d) {
+        promptSeen = PromptSeen{d.window, FindOwnedPopups(d.window).done, d.menuBar};
+        ASSERT_NE(promptSeen.done, nullptr);
+        EXPECT_TRUE(IsWindowEnabled(promptSeen.done));
+        SetTimer(nullptr, 0, 20, ClosePrompt);
+        MessageBoxW(d.window, L"Name?", L"Prompt", MB_OKCANCEL);
+        EXPECT_TRUE(IsWindowEnabled(promptSeen.done));
+        EXPECT_TRUE(IsWindowEnabled(promptSeen.menuBar));
+        SendMessageW(promptSeen.done, BM_CLICK, 0, 0);
+    };
+    EXPECT_EQ(dialog.DoModal(GetModuleHandleW(nullptr), nullptr, 0), IDOK);
+    EXPECT_TRUE(promptSeen.seen);
+    EXPECT_FALSE(promptSeen.doneEnabled);
+    EXPECT_FALSE(promptSeen.menuBarEnabled);
 }
 
 TEST(DialogBase, WithoutTitleControlPaintsNothing) {

@@ -184,7 +184,12 @@ TEST(FrameWindow, QuitCommandClosesWritesSettingsAndPostsQuit) {
 TEST(Application, RegistryValuesOnTheSettingsKey) {
     RegDeleteKeyW(HKEY_LOCAL_MACHINE, kSettingsKey);
     Application application(GetModuleHandleW(nullptr), const_cast<LPWSTR>(L""), SW_SHOW);
-    EXPECT_EQ(TheApplication(), &application);
+    // Typed: the folder getters are reached without a cast.
+    Application* typed = TheApplication();
+    EXPECT_EQ(typed, &application);
+    wchar_t folder[MAX_PATH];
+    typed->GetSkinsDir(folder);
+    EXPECT_STREQ(folder, L"Skins");
     wchar_t text[8];
     DWORD size = sizeof(text);
     EXPECT_EQ(application.ReadValue(L"SkinFile", nullptr, text, &size), ERROR_FILE_NOT_FOUND);

@@ -138,6 +138,12 @@ TEST(MenuBar, ButtonsPopupAndCommands) {
     EXPECT_NE(openPopup, nullptr);
     EXPECT_EQ(commands, (std::vector<WORD>{IDM_ABOUT}));
 
+    // While a modal window disables the frame, the bar is disabled too: no command, no popup.
+    EnableWindow(frame->window, FALSE);
+    EXPECT_FALSE(IsWindowEnabled(bar));
+    EnableWindow(frame->window, TRUE);
+    EXPECT_TRUE(IsWindowEnabled(bar));
+
     // The bar goes with its window.
     SendMessageW(frame->window, WM_COMMAND, MAKEWPARAM(IDM_QUIT, 0), 0);
     EXPECT_FALSE(IsWindow(bar));

@@ -8,6 +8,14 @@
 
 namespace {
 
+std::wstring Get(void (Application::*getter)(LPWSTR), Application& application) {
+    wchar_t buffer[MAX_PATH + 8];
+    wmemset(buffer, L'#', MAX_PATH + 8);
+    (application.*getter)(buffer);
+    EXPECT_EQ(L'#', buffer[MAX_PATH]);
+    return buffer;
+}
+
 std::wstring Get(bool (Application::*getter)(LPWSTR), Application& application, bool* ok) {
     wchar_t buffer[MAX_PATH + 8];
     wmemset(buffer, L'#', MAX_PATH + 8);
@@ -20,12 +28,11 @@ TEST(FolderSettings, DefaultsAndComposition) {
     TestApplication settings;
     Application& app = settings.application;
     bool ok;
-    EXPECT_EQ(L"\\Program Files\\Tallomat\\", Get(&Application::GetInstallPath, app, &ok));
-    EXPECT_TRUE(ok);
-    EXPECT_EQ(L"Skins", Get(&Application::GetSkinsDir, app, &ok));
-    EXPECT_EQ(L"Images", Get(&Application::GetImagesDir, app, &ok));
-    EXPECT_EQ(L"Sounds", Get(&Application::GetSoundsDir, app, &ok));
-    EXPECT_EQ(L"water.ini", Get(&Application::GetSkinFile, app, &ok));
+    EXPECT_EQ(L"\\Program Files\\Tallomat\\", Get(&Application::GetInstallPath, app));
+    EXPECT_EQ(L"Skins", Get(&Application::GetSkinsDir, app));
+    EXPECT_EQ(L"Images", Get(&Application::GetImagesDir, app));
+    EXPECT_EQ(L"Sounds", Get(&Application::GetSoundsDir, app));
+    EXPECT_EQ(L"water.ini", Get(&Application::GetSkinFile, app));
     EXPECT_EQ(L"\\Program Files\\Tallomat\\Images\\", Get(&Application::GetImagesFolder, app, &ok));
     EXPECT_EQ(L"\\Program Files\\Tallomat\\Sounds\\", Get(&Application::GetSoundsFolder, app, &ok));
 
@@ -41,12 +48,11 @@ TEST(FolderSettings, StoredStringsNeedNoTerminator) {
     Application& app = settings.application;
     const wchar_t name[] = L"slate.iniGARBAGE";
     app.WriteValue(L"SkinFile", REG_SZ, name, 9 * sizeof(wchar_t));
-    bool ok;
-    EXPECT_EQ(L"slate.ini", Get(&Application::GetSkinFile, app, &ok));
+    EXPECT_EQ(L"slate.ini", Get(&Application::GetSkinFile, app));
     // The type is not checked: four bytes read as two characters.
     DWORD number = 0x00420041;
     app.WriteValue(L"SkinsDir", REG_DWORD, &number, sizeof number);
-    EXPECT_EQ(L"AB", Get(&Application::GetSkinsDir, app, &ok));
+    EXPECT_EQ(L"AB", Get(&Application::GetSkinsDir, app));
 }
 
 // Records what SetSkinFile hands to the settings key.
@@ -73,27 +79,40 @@ TEST(FolderSettings, SetSkinFileWritesTwiceTheCharacterCount) {
     // Through the registry the name reads back as it was set.
     TestApplication settings;
     settings.application.SetSkinFile(L"slate.ini");
-    bool ok;
-    EXPECT_EQ(L"slate.ini", Get(&Application::GetSkinFile, settings.application, &ok));
+    EXPECT_EQ(L"slate.ini", Get(&Application::GetSkinFile, settings.application));
 }
 
-TEST(FolderSettings, ValuesAndFoldersThatDoNotFitAreRefused) {
+TEST(FolderSettings, OverlongValuesGiveDefaultsAndOverlongFoldersAreRefused) {
     TestApplication settings;
     Application& app = settings.application;
     bool ok;
     // 259 characters fit, with or without a stored terminator; 260 do not.
     settings.Set(L"Path", std::wstring(259, L'a'));
-    EXPECT_EQ(259u, Get(&Application::GetInstallPath, app, &ok).size());
-    EXPECT_TRUE(ok);
+    EXPECT_EQ(259u, Get(&Application::GetInstallPath, app).size());
     std::wstring exact(259, L'b');
     app.WriteValue(L"Path", REG_SZ, exact.c_str(), 259 * sizeof(wchar_t));
-    EXPECT_EQ(exact, Get(&Application::GetInstallPath, app, &ok));
+    EXPECT_EQ(exact, Get(&Application::GetInstallPath, app));
+
+    // A value too long for its buffer cannot be read: it gives its default, never an empty
+    // folder that would make paths relative to the current folder.
+    struct {
+        LPCWSTR name;
+        void (Application::*getter)(LPWSTR);
+        LPCWSTR fallback;
+    } const overlong[] = {{L"Path", &Application::GetInstallPath, L"\\Program Files\\Tallomat\\"},
+                          {L"SkinsDir", &Application::GetSkinsDir, L"Skins"},
+                          {L"ImagesDir", &Application::GetImagesDir, L"Images"},
+                          {L"SoundsDir", &Application::GetSoundsDir, L"Sounds"},
+                          {L"SkinFile", &Application::GetSkinFile, L"water.ini"}};
+    for (const auto& value : overlong) {
+        settings.Set(value.name, std::wstring(260, L'c'));
+        EXPECT_EQ(value.fallback, Get(value.getter, app)) << value.name;
+        settings.Set(value.name, std::wstring(4000, L'c'));
+        EXPECT_EQ(value.fallback, Get(value.getter, app)) << value.name;
+    }
+    EXPECT_EQ(L"\\Program Files\\Tallomat\\Images\\", Get(&Application::GetImagesFolder, app, &ok));
     EXPECT_TRUE(ok);
-    settings.Set(L"Path", std::wstring(260, L'c'));
-    EXPECT_EQ(L"", Get(&Application::GetInstallPath, app, &ok));
-    EXPECT_FALSE(ok);
-    EXPECT_EQ(L"", Get(&Application::GetImagesFolder, app, &ok));
-    EXPECT_FALSE(ok);
+    RegDeleteTreeW(HKEY_LOCAL_MACHINE, settings.key.c_str());
 
     // The folder fits exactly: path + name + backslash = 259 characters.
     settings.Set(L"Path", std::wstring(252, L'd'));

@@ -108,7 +108,9 @@ TEST(SkinFormat, Rectangles) {
     for (const auto& c : cases) {
         RECT rect = {-9, -9, -9, -9};
         EXPECT_EQ(c.ok, ParseSkinRect(c.text, &rect)) << c.text;
-        if (c.ok) EXPECT_TRUE(rect == c.rect) << c.text << " gave " << Describe(rect);
+        if (c.ok) {
+            EXPECT_TRUE(rect == c.rect) << c.text << " gave " << Describe(rect);
+        }
     }
 }
 
@@ -130,7 +132,9 @@ TEST(SkinFormat, ColoursAreBlueGreenRed) {
     for (const auto& c : cases) {
         COLORREF colour = 0x12345678;
         EXPECT_EQ(c.ok, ParseSkinColor(c.text, &colour)) << c.text;
-        if (c.ok) EXPECT_EQ(c.colour, colour) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(c.colour, colour) << c.text;
+        }
     }
 }
 
@@ -209,7 +213,9 @@ TEST_F(SkinTest, ValuesOfAFullSkin) {
     LOGFONTW value = FontOf(skin.ValueFont(dc));
     EXPECT_STREQ(L"Tahoma", value.lfFaceName);
     EXPECT_EQ(SkinFontHeight(12, ppi), value.lfHeight);
-    if (ppi == 96) EXPECT_EQ(-16, value.lfHeight);
+    if (ppi == 96) {
+        EXPECT_EQ(-16, value.lfHeight);
+    }
     EXPECT_EQ(700, value.lfWeight);
     LOGFONTW name = FontOf(skin.NameFont(dc));
     EXPECT_STREQ(L"Courier New", name.lfFaceName);
@@ -364,7 +370,7 @@ TEST_F(SkinTest, SelectFileTakesEveryValueFromTheNewFile) {
     EXPECT_STREQ(L"other.ini", skin.FileName());
     EXPECT_TRUE(skin.ReloadNeeded());
     wchar_t stored[MAX_PATH];
-    ASSERT_TRUE(settings.application.GetSkinFile(stored));
+    settings.application.GetSkinFile(stored);
     EXPECT_STREQ(L"other.ini", stored);
 
     RECT undo = {2, 1, 4, 3};
@@ -437,8 +443,13 @@ TEST_F(SkinTest, PathsThatDoNotFitAreRefusedNotCut) {
     RECT pane = {17, 18, 223, 73};
     EXPECT_TRUE(skin.CounterRect(0) == pane);
 
-    // A folder setting longer than a path: no skins folder, no pictures.
+    // A setting longer than a path gives its default folder.
     settings.Set(L"Path", std::wstring(300, L'x'));
+    Skin defaulted(frame.window, 1, settings.application);
+    EXPECT_STREQ(L"\\Program Files\\Tallomat\\Skins\\", defaulted.SkinsFolder());
+
+    // A folder that would not fit with its name: no skins folder, no pictures.
+    settings.Set(L"Path", std::wstring(255, L'x'));
     Skin refused(frame.window, 1, settings.application);
     EXPECT_STREQ(L"", refused.SkinsFolder());
     EXPECT_STREQ(L"", refused.FilePath());
