@@ -5,6 +5,7 @@
 
 #include "bench_common.h"
 #include "counters/counter_store.h"
+#include "pocketpc/aygshell.h"
 #include "counters/store_test_support.h"
 #include "shell/main_frame.h"
 #include "skins/counter_pane.h"
@@ -60,7 +61,8 @@ int main() {
         TheMainFrameClass.Create(0, L"Tallomat", WS_CLIPCHILDREN, 0, 0, 240, 294, nullptr, nullptr,
                                  GetModuleHandleW(nullptr), &params));
     if (!frame || !frame->panes[0]) {
-        printf("bench_tap: no pane\n");
+        printf("bench_tap: no pane (frame %p, %d shown)\n", static_cast<void*>(frame),
+               frame ? frame->count : -1);
         return 1;
     }
     ShowWindow(frame->window, SW_SHOW);
@@ -112,6 +114,27 @@ int main() {
     DeleteDC(memory);
     CloseHandle(file);
 
+    // Where a tap's time goes: the store's write, the pane's paint, the gesture's wait.
+    auto medianOf = [](int runs, auto work) {
+        std::vector<double> times;
+        for (int i = 0; i < runs; ++i) {
+            const double start = NowMs();
+            work();
+            times.push_back(NowMs() - start);
+        }
+        return Percentile(times, 0.5);
+    };
+    const double write = medianOf(200, [&] { WriteCounterValue(pane->counterId, pane->counter); });
+    const double paint = medianOf(200, [&] {
+        RedrawWindow(paneWindow, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        GdiFlush();
+    });
+    const double gesture = medianOf(200, [&] {
+        PostMessageW(paneWindow, WM_LBUTTONUP, 0, MAKELPARAM(20, 20));
+        SHRGINFO info = {sizeof info, paneWindow, {20, 20}, SHRG_RETURNCMD};
+        SHRecognizeGesture(&info);
+    });
+
     const double median = Percentile(taps, 0.5);
     const double p99 = Percentile(taps, 0.99);
     const double floor = Percentile(floors, 0.5);
@@ -119,6 +142,8 @@ int main() {
     printf("floor (write in place + flush, one pane-sized copy): median %.3f ms\n", floor);
     printf("tap until stored and repainted, %d taps: median %.3f ms, 99th percentile %.3f ms\n",
            kTaps, median, p99);
+    printf("  of which: store write %.3f ms, pane paint %.3f ms, gesture %.3f ms (medians)\n",
+           write, paint, gesture);
     PrintResult("tap_median_vs_floor", median / floor, 2);
     PrintResult("tap_p99_vs_16ms_frame", p99 / kFrameMs, 1);
 
