@@ -92,6 +92,11 @@ BOOL SHSipPreference(HWND window, SIPSTATE state);
 BOOL SHSipInfo(UINT action, UINT param, void* info, UINT winIni);
 BOOL SHInputDialog(HWND window, UINT message, WPARAM wParam);
 
+// Brings a window to the front together with the windows it owns. The handheld asks for the
+// owned windows by setting bit 0 of the handle; the desktop rejects such a handle, and keeps
+// owned windows above their owner anyway, so it takes the plain handle.
+BOOL SetForegroundWithPopups(HWND window);
+
 // Tap-and-hold recognition.
 struct SHRGINFO {
     DWORD cbSize;
@@ -123,8 +128,3 @@ DWORD SHRecognizeGesture(SHRGINFO* info);
 // Sends the key messages of the application button with key code `key` (0xC1 to 0xCF) to
 // `window` (of this thread), or to the focus again when `window` is null.
 BOOL SHSetAppKeyWndAssoc(BYTE key, HWND window);
-
-// Brings a window to the front together with the windows it owns. The handheld asks for the
-// owned windows by setting bit 0 of the handle; the desktop rejects such a handle, and keeps
-// owned windows above their owner anyway, so it takes the plain handle.
-BOOL SetForegroundWithPopups(HWND window);

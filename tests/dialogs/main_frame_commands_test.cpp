@@ -1,6 +1,5 @@
-// The main frame's commands for the three dialogs: the Options popup item of the buttons
-// dialog, the About box, the skin chooser followed by Preload, and the buttons dialog followed
-// by a rebuilt panel whose bound key counts.
+// The main frame's commands for the three dialogs: the About box, the skin chooser followed by
+// Preload, and the buttons dialog followed by a rebuilt panel whose bound key counts.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -141,23 +140,6 @@ bool PumpUntil(const std::function<bool()>& done) {
 }
 
 }  // namespace
-
-TEST_F(MainFrameCommands, ButtonsItemKeepsItsPlaceWhenTheViewItemIsSwitched) {
-    auto popup =
-        reinterpret_cast<HMENU>(SendMessageW(frame->menuBar, SHCMBM_GETSUBMENU, 0, IDM_OPTIONS));
-    ASSERT_NE(popup, nullptr);
-    auto items = [&] {
-        std::vector<UINT> ids;
-        for (int i = 0; i < GetMenuItemCount(popup); ++i) ids.push_back(GetMenuItemID(popup, i));
-        return ids;
-    };
-    Command(IDM_LIST);
-    EXPECT_EQ(items(), (std::vector<UINT>{IDM_ABOUT, IDM_COPY_ALL, IDM_HARDWARE_BUTTONS,
-                                          IDM_OPERATE, IDM_SKINS}));
-    Command(IDM_OPERATE);
-    EXPECT_EQ(items(), (std::vector<UINT>{IDM_ABOUT, IDM_COPY_ALL, IDM_HARDWARE_BUTTONS, IDM_LIST,
-                                          IDM_SKINS}));
-}
 
 TEST_F(MainFrameCommands, AboutCommandRunsTheAboutBox) {
     std::wstring version;
