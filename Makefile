@@ -38,6 +38,8 @@ bench: build $(BUILD)/wine-template/system.reg
 screenshots: build $(BUILD)/wine-template/system.reg
 	@rm -rf $(BUILD)/wine-shots && cp -a $(BUILD)/wine-template $(BUILD)/wine-shots
 	@TALLOMAT_XVFB=1 $(SESSION) $(BUILD)/wine-shots 240x320x16 -- tools/view-screenshots.sh $(BUILD)
+	@rm -rf $(BUILD)/wine-shots && cp -a $(BUILD)/wine-template $(BUILD)/wine-shots
+	@TALLOMAT_XVFB=1 $(SESSION) $(BUILD)/wine-shots 240x320x16 -- tools/dialog-screenshots.sh $(BUILD)
 
 # The house style of .clang-format over every C++ source and header.
 format:

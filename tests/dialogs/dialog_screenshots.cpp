@@ -1,0 +1,172 @@
+// Pictures of the About box, the hardware buttons dialog, the skin chooser, and the panel before
+// and after a skin change, for the README: run in a 240 x 320 virtual screen, it drives the real
+// main window and captures that screen into the .bmp files named on its command line (panel,
+// about, buttons, skins, panel in the new skin).
+#include <windows.h>
+#include <commctrl.h>
+
+#include <functional>
+#include <string>
+
+#include "counters/counter_store.h"
+#include "pocketpc/aygshell.h"
+#include "resource.h"
+#include "shell/application.h"
+#include "shell/main_frame.h"
+#include "views/hardware_buttons_dialog.h"
+
+namespace {
+
+const int kShots = 5;
+std::wstring shots[kShots];
+HWND frame = nullptr;
+std::function<void(HWND)> onDialog;
+
+void Pump() {
+    MSG message;
+    for (int round = 0; round < 20; ++round) {
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }
+}
+
+// The whole screen as a 24-bit .bmp file.
+bool CaptureScreen(const std::wstring& path) {
+    int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, width, height, screen, 0, 0, SRCCOPY);
+    SelectObject(memory, old);
+
+    BITMAPINFOHEADER info = {sizeof info, width, height, 1, 24, BI_RGB};
+    DWORD stride = (width * 3 + 3) & ~3;
+    std::string pixels(stride * height, '\0');
+    GetDIBits(memory, bitmap, 0, height, &pixels[0], reinterpret_cast<BITMAPINFO*>(&info),
+              DIB_RGB_COLORS);
+    BITMAPFILEHEADER file = {0x4D42, static_cast<DWORD>(sizeof file + sizeof info + pixels.size()),
+                             0, 0, sizeof file + sizeof info};
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+
+    HANDLE out = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (out == INVALID_HANDLE_VALUE) return false;
+    DWORD written;
+    bool ok = WriteFile(out, &file, sizeof file, &written, nullptr) &&
+              WriteFile(out, &info, sizeof info, &written, nullptr) &&
+              WriteFile(out, pixels.data(), static_cast<DWORD>(pixels.size()), &written, nullptr);
+    CloseHandle(out);
+    return ok;
+}
+
+// Runs the main frame's command; `act` runs on its dialog once that is up.
+void RunDialog(WORD command, std::function<void(HWND)> act) {
+    onDialog = std::move(act);
+    SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR timer, DWORD) {
+        HWND dialog = GetActiveWindow();
+        if (!dialog || dialog == frame || !IsWindowVisible(dialog)) return;
+        KillTimer(nullptr, timer);
+        Pump();
+        onDialog(dialog);
+    });
+    SendMessageW(frame, WM_COMMAND, MAKEWPARAM(command, 0), 0);
+    Pump();
+}
+
+void AddButton(int number) {
+    std::wstring subkey = std::wstring(kButtonKeyTable) + L"\\40C" + std::to_wstring(number);
+    std::wstring name = L"Button " + std::to_wstring(number);
+    wchar_t program[MAX_PATH];
+    GetModuleFileNameW(nullptr, program, MAX_PATH);
+    std::wstring icon = std::wstring(program) + L",-" + std::to_wstring(IDI_BUTTON);
+    HKEY key;
+    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, subkey.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key,
+                        nullptr) != ERROR_SUCCESS)
+        return;
+    RegSetValueExW(key, L"Name", 0, REG_SZ, reinterpret_cast<const BYTE*>(name.c_str()),
+                   static_cast<DWORD>((name.size() + 1) * sizeof(wchar_t)));
+    RegSetValueExW(key, L"Icon", 0, REG_SZ, reinterpret_cast<const BYTE*>(icon.c_str()),
+                   static_cast<DWORD>((icon.size() + 1) * sizeof(wchar_t)));
+    RegCloseKey(key);
+}
+
+void AddCounter(LPCWSTR name, SHORT value, LPCWSTR image, BYTE key) {
+    DWORD shown = 0;
+    CountShownCounters(&shown);
+    ::AddCounter(name, image, L"");
+    CounterRecord record;
+    CEOID id = 0;
+    if (ReadCounterAt(static_cast<WORD>(shown), &record, &id) != 0) return;
+    record.value = value;
+    record.hardwareKey = key;
+    WriteCounter(id, record, record.position, FALSE);
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
+    if (__argc < 1 + kShots) return 2;
+    for (int i = 0; i < kShots; ++i) shots[i] = __wargv[1 + i];
+    Application application(instance, nullptr, SW_SHOW);
+    std::wstring media = L"" TALLOMAT_MEDIA_DIR;
+    application.WriteValue(L"Path", REG_SZ, media.c_str(),
+                           static_cast<DWORD>((media.size() + 1) * sizeof(wchar_t)));
+    application.DeleteValue(L"SkinFile");
+    for (int number = 1; number <= 4; ++number) AddButton(number);
+
+    // Two counters, one bound to button 2, in a store of this run's own.
+    wchar_t store[MAX_PATH];
+    GetTempPathW(MAX_PATH, store);
+    lstrcatW(store, L"tallomat-dialog-screenshots\\");
+    CreateDirectoryW(store, nullptr);
+    DeleteFileW((std::wstring(store) + L"Tallomat.cedb").c_str());
+    SetObjectStoreFolder(store);
+    OpenCounterStore(nullptr);
+    CounterRecord sample;
+    CEOID sampleId;
+    if (ReadCounterAt(0, &sample, &sampleId) == 0) DeleteCounter(sampleId);
+    AddCounter(L"Cups", 12, L"cup.jpg", 0);
+    AddCounter(L"Laps", 7, L"sun.jpg", 0xC2);
+
+    RECT work;
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    WindowBase* main =
+        TheMainFrameClass.Create(0, L"Tallomat", WS_CLIPCHILDREN, work.left, work.top,
+                                 work.right - work.left, work.bottom - work.top - MENU_BAR_HEIGHT,
+                                 nullptr, nullptr, instance, &application.createParams);
+    if (!main) return 1;
+    frame = main->window;
+    ShowWindow(frame, SW_SHOW);
+    UpdateWindow(frame);
+    Pump();
+    bool ok = CaptureScreen(shots[0]);
+
+    RunDialog(IDM_ABOUT, [&](HWND about) {
+        ok = CaptureScreen(shots[1]) && ok;
+        PostMessageW(about, WM_COMMAND, IDOK, 0);
+    });
+    RunDialog(IDM_HARDWARE_BUTTONS, [&](HWND buttons) {
+        ok = CaptureScreen(shots[2]) && ok;
+        PostMessageW(buttons, WM_COMMAND, IDCANCEL, 0);
+    });
+    RunDialog(IDM_SKINS, [&](HWND skins) {
+        HWND list = GetDlgItem(skins, IDC_SKIN_FILES);
+        SendMessageW(list, CB_SETCURSEL, 0, 0);  // the first in the list: ember.ini
+        SendMessageW(skins, WM_COMMAND, MAKEWPARAM(IDC_SKIN_FILES, CBN_SELENDOK),
+                     reinterpret_cast<LPARAM>(list));
+        Pump();
+        ok = CaptureScreen(shots[3]) && ok;
+        PostMessageW(skins, WM_COMMAND, IDOK, 0);
+    });
+    ok = CaptureScreen(shots[4]) && ok;
+
+    // The next start finds the default skin again.
+    application.DeleteValue(L"SkinFile");
+    DestroyWindow(frame);
+    return ok ? 0 : 1;
+}
