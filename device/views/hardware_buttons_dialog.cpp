@@ -11,6 +11,7 @@ const int kButtonColumnWidth = 75;
 const int kAssignmentColumnWidth = 145;
 const int kSubkeyNameChars = 260;
 const DWORD kValueBytes = 520;
+const int kValueChars = kValueBytes / sizeof(WCHAR) + 1;  // with a terminator after a full value
 const int kStringChars = 64;
 const int kImageListSize = 5;
 const int kImageListGrowth = 1;
@@ -21,11 +22,11 @@ void LoadText(HINSTANCE instance, UINT id, LPWSTR text) {
     if (!LoadStringW(instance, id, text, kStringChars)) text[0] = L'\0';
 }
 
-// Reads a string value into value (kValueBytes); the registry's result, or ERROR_INVALID_DATA
-// when the value is not a string.
+// Reads a string value of at most kValueBytes into value (kValueChars); the registry's result, or
+// ERROR_INVALID_DATA when the value is not a string.
 LONG ReadStringValue(HKEY key, LPCWSTR name, LPWSTR value) {
     DWORD type = 0;
-    DWORD size = kValueBytes - sizeof(WCHAR);
+    DWORD size = kValueBytes;
     LONG result =
         RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(value), &size);
     if (result != ERROR_SUCCESS) return result;
@@ -42,7 +43,7 @@ bool IsHexDigit(WCHAR c) {
 const WCHAR kButtonKeyTable[] = L"Software\\Microsoft\\Shell\\Keys";
 
 HICON ButtonIcon(LPCWSTR iconValue) {
-    WCHAR file[kValueBytes / sizeof(WCHAR)];
+    WCHAR file[kValueChars];
     if (FAILED(StringCchCopyW(file, ARRAYSIZE(file), iconValue))) return nullptr;
     WCHAR* comma = wcschr(file, L',');
     if (!comma) return nullptr;
@@ -127,8 +128,8 @@ bool HardwareButtonsDialog::SetUpButtonList() {
         HKEY button;
         result = RegOpenKeyExW(table, subkeyName, 0, KEY_READ, &button);
         if (result != ERROR_SUCCESS) break;
-        WCHAR name[kValueBytes / sizeof(WCHAR)];
-        WCHAR icon[kValueBytes / sizeof(WCHAR)];
+        WCHAR name[kValueChars];
+        WCHAR icon[kValueChars];
         // A button whose "Name" or "Icon" is not a string is left out; the listing goes on.
         result = ReadStringValue(button, L"Name", name);
         if (result == ERROR_SUCCESS) result = ReadStringValue(button, L"Icon", icon);
