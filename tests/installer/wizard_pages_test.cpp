@@ -428,6 +428,37 @@ TEST(FolderChooser, CancelLeavesTheFolderAndTypedPathsAreTakenOnOk) {
     }
 }
 
+// An OK that the system turns down (the preset file name is a folder there, so OK opens it)
+// keeps the chooser open; cancelling then leaves the install folder as it was.
+TEST(FolderChooser, CancelAfterARefusedOkLeavesTheFolder) {
+    TempFolder folder;
+    CreateDirectoryA((folder.Path() + "\\program.exe").c_str(), nullptr);
+    const std::string installFolder = folder.Path();
+    auto description = Describe("Tallomat", {{"Tally", 1}}, "", installFolder);
+    DialogDriver driver(
+        Browse({{kChooser,
+                 [](HWND chooser) {
+                     SetDlgItemTextA(chooser, IDC_CHOOSER_PATH, "D:\\Typed");
+                     PressButton(chooser, IDOK);
+                     return true;
+                 }},
+                {kChooser,
+                 [](HWND chooser) {
+                     // Wait until OK has opened the folder instead of closing.
+                     std::string current = LowerCase(ItemText(chooser, stc1));
+                     if (current.rfind("program.exe") + 11 != current.size()) {
+                         return false;
+                     }
+                     PressButton(chooser, IDCANCEL);
+                     return true;
+                 },
+                 true}},
+               [&](HWND page) { ExpectText(page, IDC_DESTINATION_PATH, installFolder); }));
+    EXPECT_FALSE(RunWizardOver(*description));
+    ExpectNoFailures(driver);
+    EXPECT_EQ(installFolder, description->installFolder);
+}
+
 // Moving into a folder through the directory list rewrites the Path box; the process's current
 // folder, which the chooser moves under Wine, is the package folder again afterwards.
 TEST(FolderChooser, MovingThroughTheDirectoryListFollowsInThePathBox) {
