@@ -47,7 +47,7 @@ echo "setup installed into C:\\Program Files\\Microsoft ActiveSync\\Tallomat:"
 ls "$folder" | sed 's/^/  /'
 for name in "Tallomat" "Tallomat Skins"; do
     echo "running the UninstallString of \"$name\":"
-    pilot uninstall "$name" | sed 's/^/  /'
+    pilot uninstall "$name"
     [ "$name" = Tallomat ] && shoot Uninstall 8-uninstall
     pilot press Uninstall 6 && pilot press Uninstall 1
 done
