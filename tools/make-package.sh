@@ -32,7 +32,7 @@ cabinet() {
 cabinet Tallomat.arm.cab program
 cabinet TallomatMedia.arm.cab media
 
-bytes() { du -sb "$stage/$1" | cut -f1; }
+bytes() { find "$stage/$1" -type f -printf '%s\n' | awk '{ n += $1 } END { print n }'; }
 sed -e "s/@PROGRAM_BYTES@/$(bytes program)/" -e "s/@MEDIA_BYTES@/$(bytes media)/" \
     "$src/Install.ini" | sed 's/$/\r/' >"$out/Install.ini.new"
 for f in Tallomat.ini TallomatMedia.ini ReadMe.txt; do sed 's/\r*$/\r/' "$src/$f" >"$out/$f"; done

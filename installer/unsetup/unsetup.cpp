@@ -208,9 +208,9 @@ int Uninstall(const char* productName) {
         }
     }
     removed = DeleteUninstallKey(productName) && removed;
+    Show(removed ? kDone : kSomeFilesLeft, productName, MB_OK | MB_ICONINFORMATION);
     // Another component in the same folder still needs the uninstaller.
     if (!shared) HandOverSelfDeletion(location);
-    Show(removed ? kDone : kSomeFilesLeft, productName, MB_OK | MB_ICONINFORMATION);
     return removed ? 0 : 1;
 }
 

@@ -1,7 +1,6 @@
 // setup_pilot.exe: plays the user for `make run-setup`, from outside the program it drives.
 //   setup_pilot wait CAPTION           waits for a shown, enabled dialog with this caption
 //   setup_pilot press CAPTION BUTTON   waits for it, presses the button, waits for it to go
-//   setup_pilot text CAPTION           waits for it and prints its longest static text
 //   setup_pilot uninstall PRODUCTNAME  starts the component's "UninstallString" as the system
 //                                      does, and prints it
 // Each waits at most 30 seconds and ends with 1 when the dialog did not come.
@@ -48,23 +47,6 @@ HWND WaitForDialog(const char* caption) {
     }
 }
 
-std::string LongestStatic(HWND dialog) {
-    std::string longest;
-    EnumChildWindows(
-        dialog,
-        [](HWND child, LPARAM data) -> BOOL {
-            char className[16];
-            char text[2048];
-            GetClassNameA(child, className, sizeof(className));
-            GetWindowTextA(child, text, sizeof(text));
-            auto* l = reinterpret_cast<std::string*>(data);
-            if (_stricmp(className, "Static") == 0 && strlen(text) > l->size()) *l = text;
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&longest));
-    return longest;
-}
-
 }  // namespace
 
 int Uninstall(const char* productName) {
@@ -93,7 +75,7 @@ int Uninstall(const char* productName) {
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        fprintf(stderr, "usage: setup_pilot wait|press|text|uninstall CAPTION [BUTTON]\n");
+        fprintf(stderr, "usage: setup_pilot wait|press|uninstall CAPTION [BUTTON]\n");
         return 2;
     }
     const std::string verb = argv[1];
@@ -103,7 +85,6 @@ int main(int argc, char** argv) {
         fprintf(stderr, "setup_pilot: no \"%s\"\n", argv[2]);
         return 1;
     }
-    if (verb == "text") printf("%s\n", LongestStatic(dialog).c_str());
     if (verb == "press" && argc > 3) {
         PostMessageA(dialog, WM_COMMAND, atoi(argv[3]), 0);
         const DWORD start = GetTickCount();
