@@ -87,6 +87,21 @@ void ExpectText(HWND dialog, int control, const std::string& expected) {
     }
 }
 
+bool EndsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() &&
+           text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// The destination page shows folder, or, when it is too long for its control, a shortening with
+// an ellipsis that keeps its last part.
+void ExpectShownFolder(HWND page, const std::string& folder) {
+    std::string shown = ItemText(page, IDC_DESTINATION_PATH);
+    if (shown != folder && (shown.find("...") == std::string::npos ||
+                            !EndsWith(shown, folder.substr(folder.rfind('\\'))))) {
+        StepFailed("page shows " + shown);
+    }
+}
+
 void ExpectNoFailures(const DialogDriver& driver) {
     EXPECT_TRUE(driver.AllStepsDone());
     for (const auto& failure : driver.Failures()) ADD_FAILURE() << failure;
@@ -445,15 +460,14 @@ TEST(FolderChooser, CancelAfterARefusedOkLeavesTheFolder) {
                 {kChooser,
                  [](HWND chooser) {
                      // Wait until OK has opened the folder instead of closing.
-                     std::string current = LowerCase(ItemText(chooser, stc1));
-                     if (current.rfind("program.exe") + 11 != current.size()) {
+                     if (!EndsWith(LowerCase(ItemText(chooser, stc1)), "\\program.exe")) {
                          return false;
                      }
                      PressButton(chooser, IDCANCEL);
                      return true;
                  },
                  true}},
-               [&](HWND page) { ExpectText(page, IDC_DESTINATION_PATH, installFolder); }));
+               [&](HWND page) { ExpectShownFolder(page, installFolder); }));
     EXPECT_FALSE(RunWizardOver(*description));
     ExpectNoFailures(driver);
     EXPECT_EQ(installFolder, description->installFolder);
