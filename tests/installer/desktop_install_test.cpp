@@ -415,7 +415,7 @@ void MakePartnership(const char* profile) {
 }
 
 TEST(DisableSyncObject, ANewObjectIsDisabledEverywhereAndUnopenablePartnershipsSkipped) {
-    UseCeUtilStandIn(true);
+    UseCeUtil(CeUtil::kStandIn);
     ClearCeUtilStore();
     MakePartnership("0000A001");
     MakePartnership("0000A002");
@@ -434,7 +434,7 @@ TEST(DisableSyncObject, ANewObjectIsDisabledEverywhereAndUnopenablePartnershipsS
 }
 
 TEST(DisableSyncObject, AnObjectWithAStoreIsLeftAlone) {
-    UseCeUtilStandIn(true);
+    UseCeUtil(CeUtil::kStandIn);
     ClearCeUtilStore();
     MakePartnership("0000A001");
     SetPartnerships({0xA001});
@@ -446,14 +446,17 @@ TEST(DisableSyncObject, AnObjectWithAStoreIsLeftAlone) {
     ClearCeUtilStore();
 }
 
-TEST(DisableSyncObject, SilentWithoutCeUtilAndForNamesThatDoNotFit) {
+TEST(DisableSyncObject, SilentWithoutCeUtilOrOneOfItsFunctionsAndForNamesThatDoNotFit) {
     ClearCeUtilStore();
     MakePartnership("0000A001");
     SetPartnerships({0xA001});
     WithMessages({}, [] {
-        UseCeUtilStandIn(false);
+        UseCeUtil(CeUtil::kAbsent);
         DisableSyncObject("Tally Sync");
-        UseCeUtilStandIn(true);
+        // All seven functions or none is used.
+        UseCeUtil(CeUtil::kWithoutEnumProfiles);
+        DisableSyncObject("Tally Sync");
+        UseCeUtil(CeUtil::kStandIn);
         // 222 characters fit behind the partnership path in 256 bytes; 223 do not.
         DisableSyncObject(std::string(222, 'f').c_str());
         DisableSyncObject(std::string(223, 'g').c_str());

@@ -154,13 +154,17 @@ void RemoveUninstallKey(const std::string& productName) {
 
 std::string StandInsFolder() { return ParentOf(OwnFolder()) + "\\stand-ins"; }
 
-void UseCeUtilStandIn(bool present) {
+void UseCeUtil(CeUtil which) {
     static const std::string empty = [] {
         std::string folder = ParentOf(OwnFolder()) + "\\no-stand-ins";
         CreateDirectoryA(folder.c_str(), nullptr);
         return folder;
     }();
-    SetDllDirectoryA(present ? StandInsFolder().c_str() : empty.c_str());
+    const std::string folder = which == CeUtil::kStandIn ? StandInsFolder()
+                               : which == CeUtil::kWithoutEnumProfiles
+                                   ? StandInsFolder() + "\\partial"
+                                   : empty;
+    SetDllDirectoryA(folder.c_str());
 }
 
 void ClearCeUtilStore() { RegDeleteTreeA(HKEY_CURRENT_USER, kCeUtilStoreKey); }

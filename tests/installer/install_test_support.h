@@ -40,8 +40,9 @@ void RemoveUninstallKey(const std::string& productName);
 
 // build/stand-ins, where the stand-ins of CEAppMgr.exe and CEUTIL.dll are built.
 std::string StandInsFolder();
-// Lets LoadLibrary find the CEUTIL stand-in, or (present false) no CEUTIL at all.
-void UseCeUtilStandIn(bool present);
+enum class CeUtil { kStandIn, kWithoutEnumProfiles, kAbsent };
+// Which CEUTIL LoadLibrary finds: the stand-in, the stand-in lacking one function, or none.
+void UseCeUtil(CeUtil which);
 // The stand-in's settings: cleared, a partnership list, and a value read back.
 void ClearCeUtilStore();
 void SetPartnerships(const std::vector<DWORD>& profiles);

@@ -42,7 +42,7 @@ public:
         }
         SetAppManagerPath(AppManager());
         RecordAppManagerTo(Record());
-        UseCeUtilStandIn(true);
+        UseCeUtil(CeUtil::kStandIn);
         ClearCeUtilStore();
         folders.Write("Unsetup.exe", "uninstaller");
     }

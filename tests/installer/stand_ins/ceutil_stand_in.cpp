@@ -86,6 +86,8 @@ __declspec(dllexport) HRESULT WINAPI CeSvcSetDword(CeSvcHandle handle, LPCSTR na
                : kFailed;
 }
 
+// Built a second time without this function, as a CEUTIL that lacks one of the seven.
+#ifndef TALLOMAT_CEUTIL_WITHOUT_ENUM_PROFILES
 // The enumeration handle is the partnership list's key, opened by the first call and closed
 // when the enumeration runs out.
 __declspec(dllexport) HRESULT WINAPI
@@ -105,5 +107,7 @@ __declspec(dllexport) HRESULT WINAPI
     }
     return S_OK;
 }
+
+#endif
 
 }  // extern "C"
