@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 SESSION = tools/wine-session.sh
 
-.PHONY: all deps configure build test run bench format clean
+.PHONY: all deps configure build test run bench screenshots format clean
 
 all: build
 
@@ -33,6 +33,11 @@ run: build $(BUILD)/wine-template/system.reg
 bench: build $(BUILD)/wine-template/system.reg
 	@rm -rf $(BUILD)/wine-bench && cp -a $(BUILD)/wine-template $(BUILD)/wine-bench
 	@TALLOMAT_XVFB=1 $(SESSION) $(BUILD)/wine-bench 1024x768x24 -- tools/run-benches.sh $(BUILD)
+
+# The README's pictures of the views, made on a 240 x 320 screen at 16-bit colour.
+screenshots: build $(BUILD)/wine-template/system.reg
+	@rm -rf $(BUILD)/wine-shots && cp -a $(BUILD)/wine-template $(BUILD)/wine-shots
+	@TALLOMAT_XVFB=1 $(SESSION) $(BUILD)/wine-shots 240x320x16 -- tools/view-screenshots.sh $(BUILD)
 
 # The house style of .clang-format over every C++ source and header.
 format:

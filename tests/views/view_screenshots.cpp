@@ -1,0 +1,129 @@
+// Pictures of the counter list and the properties dialog for the README: run in a 240 x 320
+// virtual screen, it captures that screen into the two .bmp files named on its command line.
+#include <windows.h>
+
+#include <string>
+
+#include "counters/counter_store.h"
+#include "pocketpc/aygshell.h"
+#include "resource.h"
+#include "shell/application.h"
+#include "views/counter_list_window.h"
+#include "views/counter_properties_dialog.h"
+
+namespace {
+
+std::wstring listShot, dialogShot;
+CEOID cupsId = 0;
+
+void Pump() {
+    MSG message;
+    for (int round = 0; round < 20; ++round) {
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }
+}
+
+// The whole screen as a 24-bit .bmp file.
+bool CaptureScreen(const std::wstring& path) {
+    int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, width, height, screen, 0, 0, SRCCOPY);
+    SelectObject(memory, old);
+
+    BITMAPINFOHEADER info = {sizeof info, width, height, 1, 24, BI_RGB};
+    DWORD stride = (width * 3 + 3) & ~3;
+    std::string pixels(stride * height, '\0');
+    GetDIBits(memory, bitmap, 0, height, &pixels[0], reinterpret_cast<BITMAPINFO*>(&info),
+              DIB_RGB_COLORS);
+    BITMAPFILEHEADER file = {0x4D42, static_cast<DWORD>(sizeof file + sizeof info + pixels.size()), 0,
+                             0, sizeof file + sizeof info};
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+
+    HANDLE out = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (out == INVALID_HANDLE_VALUE) return false;
+    DWORD written;
+    bool ok = WriteFile(out, &file, sizeof file, &written, nullptr) &&
+              WriteFile(out, &info, sizeof info, &written, nullptr) &&
+              WriteFile(out, pixels.data(), static_cast<DWORD>(pixels.size()), &written, nullptr);
+    CloseHandle(out);
+    return ok;
+}
+
+void AddCounter(LPCWSTR name, SHORT value, WORD position, LPCWSTR image, LPCWSTR sound) {
+    DWORD shown = 0;
+    CountShownCounters(&shown);
+    ::AddCounter(name, image, sound);
+    CounterRecord record;
+    CEOID id = 0;
+    if (ReadCounterAt(static_cast<WORD>(shown), &record, &id) != 0) return;
+    record.value = value;
+    record.position = position;
+    WriteCounter(id, record, position, FALSE);
+    if (wcscmp(name, L"Cups") == 0) cupsId = id;
+}
+
+void CALLBACK CaptureDialog(HWND, UINT, UINT_PTR timer, DWORD) {
+    HWND dialog = FindWindowW(L"#32770", L"Counter Edit");
+    if (!dialog || !IsWindowVisible(dialog)) return;
+    KillTimer(nullptr, timer);
+    Pump();
+    CaptureScreen(dialogShot);
+    PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
+    if (__argc < 3) return 2;
+    listShot = __wargv[1];
+    dialogShot = __wargv[2];
+    Application application(instance, nullptr, SW_SHOW);
+    std::wstring media = L"" TALLOMAT_MEDIA_DIR;
+    application.WriteValue(L"Path", REG_SZ, media.c_str(),
+                           static_cast<DWORD>((media.size() + 1) * sizeof(wchar_t)));
+
+    // Four counters, one of them not shown, in a store of this run's own.
+    wchar_t store[MAX_PATH];
+    GetTempPathW(MAX_PATH, store);
+    lstrcatW(store, L"tallomat-screenshots\\");
+    CreateDirectoryW(store, nullptr);
+    DeleteFileW((std::wstring(store) + L"Tallomat.cedb").c_str());
+    SetObjectStoreFolder(store);
+    OpenCounterStore(nullptr);
+    CounterRecord sample;
+    CEOID sampleId;
+    if (ReadCounterAt(0, &sample, &sampleId) == 0) DeleteCounter(sampleId);
+    AddCounter(L"Cups", 12, 0, L"cup.jpg", L"click.wav");
+    AddCounter(L"Laps", -3, 1, L"", L"");
+    AddCounter(L"Pages", 240, 2, L"", L"");
+    AddCounter(L"Steps", 9999, kNotShownPosition, L"", L"");
+
+    RECT work;
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    int width = work.right - work.left, height = work.bottom - work.top - MENU_BAR_HEIGHT;
+    HWND frame = CreateWindowExW(0, L"STATIC", L"Tallomat", WS_POPUP | WS_VISIBLE, work.left,
+                                 work.top, width, height, nullptr, nullptr, instance, nullptr);
+    SHMENUBARINFO bar = {SHMENUBARINFO_NOCOLOR_SIZE, frame, 0, IDR_MAIN_MENU, instance};
+    SHCreateMenuBar(&bar);
+    TheCounterListClass.Create(0, L"Counter List", WS_CHILD | WS_VISIBLE, 0, 0, width, height,
+                               frame, nullptr, instance, nullptr);
+    Pump();
+    bool ok = CaptureScreen(listShot);
+
+    CounterRecord cups;
+    ReadCounterById(cupsId, &cups);
+    CounterPropertiesDialog dialog(&cups, cupsId, FALSE);
+    SetTimer(nullptr, 0, 50, CaptureDialog);
+    dialog.DoModal(instance, frame, 0);
+    DestroyWindow(frame);
+    return ok ? 0 : 1;
+}
