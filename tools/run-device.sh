@@ -4,17 +4,20 @@
 build=$1
 tools/install-media.sh "$build" || exit 1
 wine=${WINELOADER:-/usr/lib/wine/wine64}
+program=$(realpath "$build")/bin/Tallomat.exe
+shot=$(realpath "$build")/screenshot.png
+# Started from drive C, so that the root-relative "\Program Files\Tallomat\" is the one there.
+cd "$WINEPREFIX/drive_c" || exit 1
 if [ -z "${TALLOMAT_OWN_XVFB:-}" ]; then
-    exec "$wine" explorer /desktop=Tallomat,240x320 "$build/bin/Tallomat.exe"
+    exec "$wine" explorer /desktop=Tallomat,240x320 "$program"
 fi
-"$wine" explorer /desktop=Tallomat,240x320 "$build/bin/Tallomat.exe" &
+"$wine" explorer /desktop=Tallomat,240x320 "$program" &
 pid=$!
 for _ in $(seq 200); do
     xdotool search --name '^Tallomat$' >/dev/null 2>&1 && break
     sleep 0.1
 done
 sleep 1
-shot=$(realpath "$build")/screenshot.png
 import -window root -display "$DISPLAY" "$shot"
 echo "Tallomat ran on a virtual screen; its screenshot is $shot"
 "${WINESERVER:-/usr/lib/wine/wineserver}" -k

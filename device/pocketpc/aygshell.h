@@ -96,3 +96,35 @@ BOOL SHInputDialog(HWND window, UINT message, WPARAM wParam);
 // owned windows by setting bit 0 of the handle; the desktop rejects such a handle, and keeps
 // owned windows above their owner anyway, so it takes the plain handle.
 BOOL SetForegroundWithPopups(HWND window);
+
+// Tap-and-hold recognition.
+struct SHRGINFO {
+    DWORD cbSize;
+    HWND hwndClient;
+    POINT ptDown;  // client coordinates of hwndClient
+    DWORD dwFlags;
+};
+
+#define SHRG_RETURNCMD 0x00000001
+#define SHRG_NOTIFYPARENT 0x00000002
+#define SHRG_LONGDELAY 0x00000008
+#define SHRG_NOANIMATION 0x00000010
+
+// What SHRecognizeGesture gives for a tap-and-hold with SHRG_RETURNCMD.
+#define GN_CONTEXTMENU 1000
+
+// Waits until the stylus is lifted (a tap, 0), leaves the press point (0), or stays down near it
+// for the hold time (GN_CONTEXTMENU). Mouse messages met meanwhile are used up.
+DWORD SHRecognizeGesture(SHRGINFO* info);
+
+// Key codes of the handheld's application buttons.
+#define VK_APP1 0xC1
+#define VK_APP2 0xC2
+#define VK_APP3 0xC3
+#define VK_APP4 0xC4
+#define VK_APP5 0xC5
+#define VK_APP6 0xC6
+
+// Sends the key messages of the application button with key code `key` (0xC1 to 0xCF) to
+// `window` (of this thread), or to the focus again when `window` is null.
+BOOL SHSetAppKeyWndAssoc(BYTE key, HWND window);

@@ -4,6 +4,8 @@
 // Accelerators, menus and menu-bar data
 #define IDR_ACCELERATORS 3
 #define IDR_MAIN_MENU 102
+#define IDR_COUNTER_MENU 104
+#define IDR_LOCKED_COUNTER_MENU 105
 #define IDR_COUNTER_EDIT_MENU 219
 
 // Dialogs
@@ -21,6 +23,17 @@
 #define IDM_COPY_ALL 40040
 #define IDM_TOOLS 40036
 #define IDM_DELETE_COUNTER 40039
+
+// Commands of the pane context menus
+#define IDM_PROPERTIES 40017
+#define IDM_LOCK 40019
+#define IDM_RESET 40020
+#define IDM_UNLOCK 40021
+#define IDM_COPY 40022
+#define IDM_DELETE 40041
+
+// Icons
+#define IDI_MAIN_SMALL 200  // asked for by the main window; the resources hold none
 
 // Strings
 #define IDS_APP_TITLE 1

@@ -3,6 +3,7 @@
 #include "pocketpc/aygshell.h"
 #include "resource.h"
 #include "shell/frame_window.h"
+#include "shell/main_frame.h"
 #include "shell/window_base.h"
 
 namespace {
@@ -103,6 +104,7 @@ int ApplicationBase::Run() {
 Application::Application(HINSTANCE inst, LPWSTR command, int show)
     : ApplicationBase(inst, command, show) {
     title = L"Tallomat";
+    mainClass = &TheMainFrameClass;
     acceleratorId = IDR_ACCELERATORS;
     registryKey = L"Software\\Apps\\Quillon Software Tallomat";
     theApplication = this;

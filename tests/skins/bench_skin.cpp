@@ -12,6 +12,7 @@
 namespace {
 
 const std::wstring kMediaFolder = L"" TALLOMAT_MEDIA_DIR;
+const double kPreloadBudgetMs = 20.0;
 
 double Now() {
     static LARGE_INTEGER frequency = [] {
@@ -132,5 +133,9 @@ int main() {
         lookup, decodeFace, decodeBack);
     printf("paint's worth of getters after it: %.4f ms = %.3f x baseline\n", paint,
            paint / readOnce);
+    // The compared figure: the cold Preload against its budget of 20 ms.
+    const double ratio = preload / kPreloadBudgetMs;
+    printf("RESULT skin_cold_preload_vs_20ms ratio=%.2f target=1 %s\n", ratio,
+           ratio <= 1 ? "met" : "missed");
     return 0;
 }

@@ -1,0 +1,253 @@
+#include "shell/main_frame.h"
+
+#include <new>
+
+#include "counters/counter_clipboard.h"
+#include "counters/counter_store.h"
+#include "resource.h"
+#include "shell/application.h"
+#include "skins/counter_pane.h"
+#include "skins/skin.h"
+#include "views/counter_list_window.h"
+
+namespace {
+const wchar_t kHelpFile[] = L"Tallomat Help.htm#Main_Contents";
+const wchar_t kMaxCountersText[] = L"The maximum number of counters has already been added.";
+const wchar_t kMaxCountersTitle[] = L"Maximum Counters";
+const wchar_t kListText[] = L"List";
+const wchar_t kOperateText[] = L"Operate";
+const wchar_t kListTitle[] = L"Counter List";
+const DWORD kListStyle = WS_CHILD | WS_VISIBLE | 0x000B;
+// Records in the store, shown or not.
+const DWORD kMaxCounters = 6;
+// The skin is first made for a view of this many counters.
+const int kFirstSkinCount = 3;
+}  // namespace
+
+MainFrame::MainFrame() {
+    helpFile = kHelpFile;
+    settings = &rememberedCounter;
+    settingsSize = sizeof rememberedCounter;
+}
+
+MainFrame::~MainFrame() {
+    delete skin;
+    if (memoryDC) DeleteDC(memoryDC);
+}
+
+int MainFrame::OnCreate(HWND hwnd, CREATESTRUCTW* create) {
+    if (FrameWindow::OnCreate(hwnd, create) != 0) return 1;
+    Application* program = TheApplication();
+    if (!program) return 1;
+    skin = new (std::nothrow) Skin(window, kFirstSkinCount, *program);
+    if (!skin) return 1;
+    HDC dc = GetDC(window);
+    memoryDC = CreateCompatibleDC(dc);
+    ReleaseDC(window, dc);
+    // A store that cannot be opened has no counters to show: the view is the empty list.
+    OpenCounterStore(window);
+    RebuildView();
+    return 0;
+}
+
+void MainFrame::OnDestroy() {
+    // The panes go before the frame object, so that none outlives the frame it calls.
+    ClearView();
+    FrameWindow::OnDestroy();
+}
+
+LRESULT MainFrame::OnPaint() {
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(window, &paint);
+    RECT client;
+    GetClientRect(window, &client);
+    HBITMAP background = skin ? skin->Background() : nullptr;
+    HGDIOBJ previous = background && memoryDC ? SelectObject(memoryDC, background) : nullptr;
+    if (previous) {
+        BitBlt(dc, client.left, client.top, client.right - client.left, client.bottom - client.top,
+               memoryDC, 0, 0, SRCCOPY);
+        // Released again, so that the skin can delete the bitmap when it changes.
+        SelectObject(memoryDC, previous);
+    } else {
+        FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    }
+    EndPaint(window, &paint);
+    return 0;
+}
+
+void MainFrame::OnLButtonDown(int x, int y, UINT) {
+    if (!skin) return;
+    RECT undo = skin->UndoRect();
+    if (PtInRect(&undo, POINT{x, y}) && FocusedPane()) CounterPane::Undo();
+}
+
+void MainFrame::OnSetFocus(HWND) { FocusRememberedPane(); }
+
+void MainFrame::OnMenuCommand(WORD command) {
+    switch (command) {
+    case IDM_NEW:
+        NewCounter();
+        break;
+    case IDM_LIST:
+        ShowList();
+        break;
+    case IDM_OPERATE:
+        ShowOperatePanel();
+        break;
+    case IDM_COPY_ALL:
+        CopyAll();
+        break;
+    case IDM_ABOUT:
+    case IDM_HARDWARE_BUTTONS:
+    case IDM_SKINS:
+        // The About box, the hardware-buttons dialog and the skin dialog are not built yet.
+        break;
+    default:
+        FrameWindow::OnMenuCommand(command);
+        break;
+    }
+}
+
+void MainFrame::ClearView() {
+    // Emptied before the windows go, so that focus changes meanwhile find no pane.
+    CounterPane* old[kMaxPanes];
+    for (int i = 0; i < kMaxPanes; ++i) {
+        old[i] = panes[i];
+        panes[i] = nullptr;
+    }
+    count = 0;
+    for (CounterPane* pane : old)
+        if (pane) pane->OnClose();
+    if (CounterListWindow* shown = list) {
+        list = nullptr;
+        shown->OnClose();
+    }
+}
+
+void MainFrame::RebuildView() {
+    ClearView();
+    DWORD shown = 0;
+    // On an error the count stays what was counted before it.
+    CountShownCounters(&shown);
+    // A store written by something else may report more shown counters than there are slots.
+    const int found = shown < static_cast<DWORD>(kMaxPanes) ? static_cast<int>(shown) : kMaxPanes;
+    if (found > 0 && operateView == 1) {
+        skin->SetCounterCount(found);
+        count = found;
+        for (int i = 0; i < count; ++i)
+            panes[i] = CounterPane::CreatePane(this, skin, instance, window, i);
+        FocusRememberedPane();
+    } else {
+        count = found;
+        operateView = 1;
+        RECT r;
+        GetClientRect(window, &r);
+        list = static_cast<CounterListWindow*>(
+            TheCounterListClass.Create(0, kListTitle, kListStyle, r.left, r.top, r.right - r.left,
+                                       r.bottom - r.top, window, nullptr, instance, nullptr));
+    }
+    InvalidateRect(window, nullptr, FALSE);
+}
+
+void MainFrame::FocusRememberedPane() {
+    bool matched = false;
+    for (int i = 0; i < count; ++i) {
+        if (panes[i] && panes[i]->counterId == rememberedCounter) {
+            panes[i]->TakeFocus();
+            matched = true;
+        }
+    }
+    if (!matched && count > 0 && panes[0]) panes[0]->TakeFocus();
+}
+
+void MainFrame::RememberFocusedCounter() {
+    if (CounterPane* pane = FocusedPane()) rememberedCounter = pane->counterId;
+}
+
+CounterPane* MainFrame::FocusedPane() {
+    HWND focus = GetFocus();
+    if (!focus) return nullptr;
+    for (int i = 0; i < count; ++i)
+        if (panes[i] && panes[i]->window == focus) return panes[i];
+    return nullptr;
+}
+
+void MainFrame::FocusNeighbourPane(bool forward) {
+    if (count <= 0) return;
+    CounterPane* focused = FocusedPane();
+    int i = 0;
+    while (i < count && (!focused || panes[i] != focused)) ++i;
+    if (i == count) i = 0;
+    if (forward)
+        i = i + 1 < count ? i + 1 : 0;
+    else
+        i = i > 0 ? i - 1 : count - 1;
+    if (panes[i]) panes[i]->TakeFocus();
+}
+
+void MainFrame::CopyAll() {
+    if (!list) {
+        bool append = false;
+        for (int i = 0; i < count; ++i) {
+            if (!panes[i]) continue;
+            CopyCounterLine(window, panes[i]->counter, append);
+            append = true;
+        }
+        return;
+    }
+    // The list has no panes: the counters come from the store, in position order.
+    DWORD records = 0;
+    if (CountCounters(&records) != 0) return;
+    bool append = false;
+    for (DWORD i = 0; i < records; ++i) {
+        CounterRecord counter;
+        CEOID id;
+        if (ReadCounterAt(static_cast<WORD>(i), &counter, &id) != 0) continue;
+        CopyCounterLine(window, counter, append);
+        append = true;
+    }
+}
+
+void MainFrame::NewCounter() {
+    DWORD records = 0;
+    if (CountCounters(&records) != 0) return;
+    if (records >= kMaxCounters) {
+        MessageBoxW(window, kMaxCountersText, kMaxCountersTitle, MB_OK);
+        return;
+    }
+    DWORD shownBefore = 0;
+    if (CountShownCounters(&shownBefore) != 0) return;
+    // Nothing was added: no counter to open as new.
+    if (AddBlankCounter() != 0) return;
+    RebuildView();
+    // The new counter is the last pane only when the panel grew by exactly that one.
+    if (count == static_cast<int>(shownBefore) + 1 && panes[count - 1])
+        panes[count - 1]->EditProperties(true);
+}
+
+void MainFrame::ShowList() {
+    SwitchViewItem(IDM_LIST, IDM_OPERATE, kOperateText);
+    operateView = 0;
+    RebuildView();
+}
+
+void MainFrame::ShowOperatePanel() {
+    SwitchViewItem(IDM_OPERATE, IDM_LIST, kListText);
+    operateView = 1;
+    RebuildView();
+}
+
+void MainFrame::SwitchViewItem(WORD from, WORD to, LPCWSTR text) {
+    auto popup = reinterpret_cast<HMENU>(SendMessageW(menuBar, SHCMBM_GETSUBMENU, 0, IDM_OPTIONS));
+    if (!popup) return;
+    DeleteMenu(popup, from, MF_BYCOMMAND);
+    InsertMenuW(popup, IDM_SKINS, MF_BYCOMMAND | MF_STRING, to, text);
+}
+
+MainFrameClassInfo::MainFrameClassInfo(LPCWSTR className, WNDPROC windowProc)
+    : FrameClassInfo(className, windowProc) {
+    smallIconId = IDI_MAIN_SMALL;
+    menuBarId = IDR_MAIN_MENU;
+}
+
+WindowBase* MainFrameClassInfo::CreateObject() { return new MainFrame; }

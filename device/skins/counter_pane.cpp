@@ -1,0 +1,338 @@
+#include "skins/counter_pane.h"
+
+#include <strsafe.h>
+
+#include <cwchar>
+
+#include "counters/counter_clipboard.h"
+#include "pocketpc/aygshell.h"
+#include "pocketpc/image_decompress.h"
+#include "resource.h"
+#include "shell/application.h"
+#include "shell/main_frame.h"
+#include "skins/counter_sound.h"
+#include "skins/image_decoder.h"
+#include "skins/skin.h"
+#include "views/counter_properties_dialog.h"
+
+namespace {
+const wchar_t kPaneTitle[] = L"Counter";
+const int kCornerEllipse = 5;
+const int kMarkerGap = 5;
+const int kNameGap = 10;
+const int kStateMarkerInset = 2;
+
+// The frame and the skin that every pane works with.
+MainFrame* paneFrame = nullptr;
+Skin* paneSkin = nullptr;
+
+// The pane of the last SetValue and the value its counter had before; cleared when that pane
+// is destroyed, so that an undo never reaches a pane that is gone.
+struct UndoRecord {
+    CounterPane* pane;
+    SHORT value;
+};
+UndoRecord undoRecord = {nullptr, 0};
+
+SIZE SizeOf(HBITMAP bitmap) {
+    BITMAP info = {};
+    GetObjectW(bitmap, sizeof info, &info);
+    return SIZE{info.bmWidth, info.bmHeight};
+}
+
+void FormatValue(int value, wchar_t text[8]) { StringCchPrintfW(text, 8, L"%d", value); }
+}  // namespace
+
+int PrintedLength(int value) {
+    wchar_t text[16];
+    StringCchPrintfW(text, 16, L"%d", value);
+    return static_cast<int>(wcslen(text));
+}
+
+CounterPane* CounterPane::CreatePane(MainFrame* frame, Skin* skin, HINSTANCE instance, HWND parent,
+                                     int index) {
+    paneFrame = frame;
+    paneSkin = skin;
+    RECT r = skin->CounterRect(index);
+    return static_cast<CounterPane*>(TheCounterPaneClass.Create(
+        0, kPaneTitle, WS_CHILD | WS_VISIBLE, r.left, r.top, r.right - r.left, r.bottom - r.top,
+        parent, nullptr, instance, reinterpret_cast<void*>(static_cast<INT_PTR>(index))));
+}
+
+CounterPane::~CounterPane() {
+    if (counter.hardwareKey != 0) SHSetAppKeyWndAssoc(counter.hardwareKey, nullptr);
+    if (image) DeleteObject(image);
+    if (undoRecord.pane == this) undoRecord = UndoRecord{nullptr, 0};
+}
+
+int CounterPane::OnCreate(HWND hwnd, CREATESTRUCTW* create) {
+    index = static_cast<int>(reinterpret_cast<INT_PTR>(create->lpCreateParams));
+    // The store changed since it was counted: no pane for a counter that is not there.
+    if (ReadCounterAt(static_cast<WORD>(index), &counter, &counterId) != 0) return -1;
+    WindowBase::OnCreate(hwnd, create);
+    WCHAR path[MAX_PATH];
+    Application* program = TheApplication();
+    if (counter.image[0] != L'\0' && program && program->GetImagesFolder(path) &&
+        SUCCEEDED(StringCchCatW(path, MAX_PATH, counter.image)))
+        DecodeImageFile(window, path, &image);
+    if (counter.hardwareKey != 0) SHSetAppKeyWndAssoc(counter.hardwareKey, window);
+    return 0;
+}
+
+void CounterPane::DrawPicture(HDC dc, HDC memory, HBITMAP picture, int x, int y) {
+    SIZE size = SizeOf(picture);
+    HGDIOBJ previous = SelectObject(memory, picture);
+    if (!previous) return;
+    // The picture's own top-left pixel gives the transparent colour.
+    COLORREF key = GetPixel(memory, 0, 0);
+    TransparentImage(dc, x, y, size.cx, size.cy, memory, 0, 0, size.cx, size.cy, key);
+    SelectObject(memory, previous);
+}
+
+LRESULT CounterPane::OnPaint() {
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(window, &paint);
+    RECT k;
+    GetClientRect(window, &k);
+    RECT t = paneSkin->TextRect(index);
+    HDC memory = CreateCompatibleDC(dc);
+    HGDIOBJ oldFont = GetCurrentObject(dc, OBJ_FONT);
+
+    // Face, or a rounded rectangle over the frame's background.
+    HBITMAP face = memory ? paneSkin->ButtonFace(index) : nullptr;
+    HGDIOBJ previous = face ? SelectObject(memory, face) : nullptr;
+    if (previous) {
+        BitBlt(dc, k.left, k.top, k.right - k.left, k.bottom - k.top, memory, 0, 0, SRCCOPY);
+        SelectObject(memory, previous);
+        SetBkMode(dc, TRANSPARENT);
+    } else {
+        // The corners outside the rounded rectangle show the frame's background.
+        HBITMAP background = memory ? paneSkin->Background() : nullptr;
+        HGDIOBJ before = background ? SelectObject(memory, background) : nullptr;
+        if (before) {
+            RECT place = paneSkin->CounterRect(index);
+            BitBlt(dc, k.left, k.top, k.right - k.left, k.bottom - k.top, memory, place.left,
+                   place.top, SRCCOPY);
+            SelectObject(memory, before);
+        } else {
+            FillRect(dc, &k, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        }
+        RoundRect(dc, k.left, k.top, k.right, k.bottom, kCornerEllipse, kCornerEllipse);
+    }
+
+    // Value, right-aligned, then its measured box.
+    wchar_t value[8];
+    FormatValue(counter.value, value);
+    SelectObject(dc, paneSkin->ValueFont(dc));
+    SetTextColor(dc, paneSkin->ValueFontColor());
+    RECT box = t;
+    DrawTextW(dc, value, -1, &box, DT_RIGHT | DT_VCENTER | DT_SINGLELINE);
+    RECT v = t;
+    DrawTextW(dc, value, -1, &v, DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_CALCRECT);
+
+    // "Active" marker on the focused pane.
+    HBITMAP active = paneSkin->ActiveMarker();
+    if (GetFocus() == window && active && memory) {
+        SIZE size = SizeOf(active);
+        if (paneSkin->StackValueIcon() != 0) {
+            DrawPicture(dc, memory, active, t.right - size.cx, t.top);
+        } else {
+            v.right += size.cx;
+            DrawPicture(dc, memory, active, t.right - v.right - kMarkerGap,
+                        t.top + (t.bottom - t.top - size.cy) / 2);
+        }
+    }
+
+    RECT n = t;
+    if (counter.showName) {
+        SelectObject(dc, paneSkin->NameFont(dc));
+        SetTextColor(dc, paneSkin->NameFontColor());
+        DrawTextW(dc, counter.name, -1, &n, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX | DT_CALCRECT);
+    }
+
+    // Image, beside the name or above it.
+    const bool stackName = paneSkin->StackNameIcon() != 0;
+    bool imageDrawn = false;
+    int imageBottom = 0;
+    int imageRight = 0;
+    if (image && memory) {
+        SIZE size = SizeOf(image);
+        const int y = stackName && counter.showName
+                          ? t.top + (t.bottom - n.bottom - size.cy - t.top) / 2
+                          : t.top + (t.bottom - size.cy - t.top) / 2;
+        DrawPicture(dc, memory, image, t.left, y);
+        imageDrawn = true;
+        imageBottom = y + size.cy;
+        imageRight = t.left + size.cx;
+    }
+
+    if (counter.showName) {
+        RECT name = t;
+        name.right = t.right - v.right - kNameGap;
+        UINT format = DT_LEFT | DT_NOPREFIX | DT_WORDBREAK;
+        if (imageDrawn && stackName) {
+            name.top = imageBottom;
+            format = DT_LEFT | DT_NOPREFIX | DT_SINGLELINE | DT_VCENTER;
+        } else if (imageDrawn) {
+            name.left = imageRight + kMarkerGap;
+        }
+        DrawTextW(dc, counter.name, -1, &name, format);
+    }
+
+    // State marker: locked, counting up or counting down.
+    if (memory) {
+        HBITMAP marker = counter.locked       ? paneSkin->LockMarker()
+                         : counter.action > 0 ? paneSkin->IncrementMarker()
+                                              : paneSkin->DecrementMarker();
+        if (marker) {
+            SIZE size = SizeOf(marker);
+            DrawPicture(dc, memory, marker, t.right - size.cx - kStateMarkerInset,
+                        t.bottom - size.cy - kStateMarkerInset);
+        }
+    }
+
+    SelectObject(dc, oldFont);
+    EndPaint(window, &paint);
+    if (memory) DeleteDC(memory);
+    return 0;
+}
+
+DWORD CounterPane::SetValue(int requested) {
+    int value = static_cast<SHORT>(requested);
+    if (value < kMinCounterValue) value = kMinCounterValue;
+    if (value > kMaxCounterValue) value = kMaxCounterValue;
+    const SHORT old = counter.value;
+    DWORD result = 0;
+    if (value != old && !counter.locked) {
+        counter.value = static_cast<SHORT>(value);
+        result = WriteCounterValue(counterId, counter);
+        InvalidateRect(window, nullptr, PrintedLength(old) != PrintedLength(value));
+        Application* program = TheApplication();
+        if (counter.sound[0] != L'\0' && counter.soundOn && program) {
+            // The new value is on the screen before the sound holds the thread.
+            UpdateWindow(window);
+            PlayCounterSound(*program, counter.sound);
+        }
+    }
+    undoRecord = UndoRecord{this, old};
+    return result;
+}
+
+DWORD CounterPane::Undo() {
+    CounterPane* pane = undoRecord.pane;
+    if (!pane) return 0;
+    DWORD result = pane->SetValue(undoRecord.value);
+    pane->TakeFocus();
+    return result;
+}
+
+DWORD CounterPane::Reset() { return SetValue(counter.resetValue); }
+
+DWORD CounterPane::SetLocked(bool locked) {
+    counter.locked = locked;
+    DWORD result = WriteCounterFlags(counterId, counter);
+    InvalidateRect(window, nullptr, TRUE);
+    return result;
+}
+
+BOOL CounterPane::Delete() {
+    BOOL result = DeleteCounter(counterId);
+    // Destroys this pane with the others.
+    paneFrame->RebuildView();
+    return result;
+}
+
+void CounterPane::EditProperties(bool isNew) {
+    {
+        CounterPropertiesDialog dialog(&counter, counterId, isNew ? TRUE : FALSE);
+        dialog.DoModal(instance, window, 0);
+    }
+    // Destroys this pane with the others.
+    paneFrame->RebuildView();
+}
+
+void CounterPane::TakeFocus() {
+    if (GetFocus() == window) return;
+    SetFocus(window);
+    paneFrame->RememberFocusedCounter();
+    InvalidateRect(window, nullptr, FALSE);
+}
+
+void CounterPane::OnLButtonDown(int x, int y, UINT) {
+    SHRGINFO gesture = {sizeof gesture, window, {x, y}, SHRG_RETURNCMD};
+    if (SHRecognizeGesture(&gesture) == GN_CONTEXTMENU) {
+        HMENU menu = LoadMenuW(instance, MAKEINTRESOURCEW(counter.locked ? IDR_LOCKED_COUNTER_MENU
+                                                                         : IDR_COUNTER_MENU));
+        if (HMENU popup = menu ? GetSubMenu(menu, 0) : nullptr) {
+            // At the press point, in screen coordinates.
+            POINT at = {x, y};
+            ClientToScreen(window, &at);
+            TrackPopupMenuEx(popup, TPM_VERTICAL, at.x, at.y, window, nullptr);
+        }
+        if (menu) DestroyMenu(menu);
+    } else {
+        SetValue(counter.value + counter.action);
+    }
+    TakeFocus();
+}
+
+LRESULT CounterPane::OnCommand(HWND, WORD id, WORD) {
+    switch (id) {
+    case IDM_PROPERTIES:
+        EditProperties(false);
+        break;
+    case IDM_LOCK:
+        SetLocked(true);
+        break;
+    case IDM_RESET:
+        Reset();
+        break;
+    case IDM_UNLOCK:
+        SetLocked(false);
+        break;
+    case IDM_COPY:
+        CopyCounterLine(window, counter, false);
+        break;
+    case IDM_DELETE:
+        Delete();
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+void CounterPane::OnKeyDown(WPARAM key, LPARAM) {
+    switch (key) {
+    case VK_RETURN:
+        SetValue(counter.value + counter.action);
+        break;
+    case VK_UP:
+        SetValue(counter.value + 1);
+        break;
+    case VK_DOWN:
+        SetValue(counter.value - 1);
+        break;
+    case VK_LEFT:
+        paneFrame->FocusNeighbourPane(false);
+        break;
+    case VK_RIGHT:
+        paneFrame->FocusNeighbourPane(true);
+        break;
+    default:
+        break;
+    }
+}
+
+void CounterPane::OnChar(WPARAM character, LPARAM) {
+    if (counter.hardwareKey == 0 || character != counter.hardwareKey) return;
+    TakeFocus();
+    SetValue(counter.value + counter.action);
+}
+
+void CounterPane::OnKillFocus(HWND) { InvalidateRect(window, nullptr, FALSE); }
+
+CounterPaneClassInfo::CounterPaneClassInfo(LPCWSTR className, WNDPROC windowProc)
+    : WindowClassInfo(className, windowProc) {}
+
+WindowBase* CounterPaneClassInfo::CreateObject() { return new CounterPane; }
