@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 SESSION = tools/wine-session.sh
 
-.PHONY: all deps configure build test run bench screenshots format clean
+.PHONY: all deps configure build test run run-setup bench screenshots format clean
 
 all: build
 
@@ -29,6 +29,11 @@ test: build $(BUILD)/wine-template/system.reg
 run: build $(BUILD)/wine-template/system.reg
 	@[ -d $(BUILD)/wine-run ] || cp -a $(BUILD)/wine-template $(BUILD)/wine-run
 	@$(SESSION) $(BUILD)/wine-run 240x320x16 -- tools/run-device.sh $(BUILD)
+
+# setup.exe on the sample package, in a fresh prefix where the ActiveSync stand-ins are set up.
+run-setup: build $(BUILD)/wine-template/system.reg
+	@rm -rf $(BUILD)/wine-setup && cp -a $(BUILD)/wine-template $(BUILD)/wine-setup
+	@$(SESSION) $(BUILD)/wine-setup 1024x768x24 -- tools/run-setup.sh $(BUILD)
 
 bench: build $(BUILD)/wine-template/system.reg
 	@rm -rf $(BUILD)/wine-bench && cp -a $(BUILD)/wine-template $(BUILD)/wine-bench

@@ -38,6 +38,11 @@ void BrowseForFolder(DestinationPage& page) {
     char fileName[kPathSize];
     lstrcpynA(fileName, kPresetFileName, kPathSize);
 
+    // The chooser works on a copy: an OK that the system turns down must not change the folder
+    // when the user then cancels.
+    char chosenFolder[kPathSize];
+    lstrcpynA(chosenFolder, page.InstallFolder(), kPathSize);
+
     char title[kPathSize];
     LoadStringA(page.Instance(), IDS_CHOOSER_TITLE, title, sizeof(title));
 
@@ -51,7 +56,7 @@ void BrowseForFolder(DestinationPage& page) {
     request.lpstrTitle = title;
     request.Flags =
         OFN_LONGNAMES | OFN_ENABLETEMPLATE | OFN_ENABLEHOOK | OFN_NOCHANGEDIR | OFN_HIDEREADONLY;
-    request.lCustData = reinterpret_cast<LPARAM>(page.InstallFolder());
+    request.lCustData = reinterpret_cast<LPARAM>(chosenFolder);
     request.lpfnHook = BrowseHook;
     request.lpTemplateName = MAKEINTRESOURCEA(IDD_CHOOSE_DIRECTORY);
 
@@ -63,7 +68,9 @@ void BrowseForFolder(DestinationPage& page) {
     if (currentLength > 0 && currentLength < static_cast<DWORD>(kPathSize)) {
         SetCurrentDirectoryA(currentFolder);
     }
-    if (chosen) ShowPathInControl(page.Window(), IDC_DESTINATION_PATH, page.InstallFolder());
+    if (!chosen) return;
+    lstrcpynA(page.InstallFolder(), chosenFolder, kPathSize);
+    ShowPathInControl(page.Window(), IDC_DESTINATION_PATH, page.InstallFolder());
 }
 
 UINT_PTR CALLBACK BrowseHook(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -85,11 +92,11 @@ UINT_PTR CALLBACK BrowseHook(HWND dialog, UINT message, WPARAM wParam, LPARAM lP
                 SetDlgItemTextA(dialog, IDC_CHOOSER_PATH, directory);
             }
         } else if (command == IDOK && code == 0) {
-            auto* installFolder = reinterpret_cast<char*>(GetWindowLongPtrA(dialog, DWLP_USER));
+            auto* chosenFolder = reinterpret_cast<char*>(GetWindowLongPtrA(dialog, DWLP_USER));
             // A Path box longer than a path is never cut into another folder.
-            if (installFolder &&
+            if (chosenFolder &&
                 GetWindowTextLengthA(GetDlgItem(dialog, IDC_CHOOSER_PATH)) < kPathSize) {
-                GetDlgItemTextA(dialog, IDC_CHOOSER_PATH, installFolder, kPathSize);
+                GetDlgItemTextA(dialog, IDC_CHOOSER_PATH, chosenFolder, kPathSize);
             }
         }
     }

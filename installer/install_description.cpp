@@ -91,6 +91,8 @@ bool ComposeComponentFolder(ComponentRecord& record, const char* installFolder) 
     lstrcpynA(folder, installFolder, kPathSize);
     size_t length = strlen(folder);
     if (length > 0 && folder[length - 1] == '\\') folder[length - 1] = '\0';
+    // Without an install folder a sub-folder would land at the root of the current drive.
+    if (folder[0] == '\0') return false;
 
     if (record.installSubDir[0] != '\0') {
         if (record.installSubDir[0] != '\\' && !AppendToPath(folder, kPathSize, "\\")) return false;
@@ -108,4 +110,36 @@ bool BuildIniPath(const ComponentRecord& record, char (&path)[kPathSize]) {
     }
     path[0] = '\0';
     return false;
+}
+
+namespace {
+
+// The dots of a path part made of dots and blanks only, else 0. Windows drops trailing dots and
+// blanks from a part, so ".. " or "..." may mean "..".
+int DotsOnly(const char* part, size_t length) {
+    int dots = 0;
+    for (size_t i = 0; i < length; ++i) {
+        if (part[i] == '.') {
+            ++dots;
+        } else if (part[i] != ' ') {
+            return 0;
+        }
+    }
+    return dots;
+}
+
+}  // namespace
+
+bool IsPlainFileName(const char* name) {
+    return name[0] != '\0' && DotsOnly(name, strlen(name)) == 0 &&
+           strpbrk(name, "\\/:*?") == nullptr;
+}
+
+bool HasParentPart(const char* path) {
+    for (const char* part = path;; ++part) {
+        size_t length = strcspn(part, "\\/");
+        if (DotsOnly(part, length) >= 2) return true;
+        part += length;
+        if (*part == '\0') return false;
+    }
 }

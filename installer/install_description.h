@@ -49,7 +49,8 @@ bool ReadComponentSection(ComponentRecord& record, const char* section);
 bool ComposeInstallFolder(InstallDescription& description);
 
 // Fills the record's target folder from the install folder and its InstallSubDir.
-// A folder that would not fit is refused: the target folder is left empty.
+// A folder that would not fit, or an empty install folder, is refused: the target folder is left
+// empty.
 bool ComposeComponentFolder(ComponentRecord& record, const char* installFolder);
 
 // The component's Application Manager file: target folder, '\', FileRoot, ".ini".
@@ -58,3 +59,11 @@ bool BuildIniPath(const ComponentRecord& record, char (&path)[kPathSize]);
 
 // Appends source to the path held in buffer; false, with buffer unchanged, when it does not fit.
 bool AppendToPath(char* buffer, int bufferSize, const char* source);
+
+// True for a name that stays in the folder it is put in: not empty, no path separator, drive
+// colon or wildcard, and not made of dots (and blanks) only.
+bool IsPlainFileName(const char* name);
+
+// True when one of the path's parts (between backslashes or slashes) leads to the parent: "..",
+// or any part of dots and blanks with more than one dot.
+bool HasParentPart(const char* path);

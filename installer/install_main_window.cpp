@@ -3,7 +3,9 @@
 #include <memory>
 
 #include "app_manager.h"
+#include "desktop_install.h"
 #include "install_description.h"
+#include "removal.h"
 #include "resource.h"
 #include "setup_wizard.h"
 
@@ -25,5 +27,17 @@ void InstallMainWindow::RunInstallation() {
     // A default folder too long for a path stays empty: the user chooses one on the
     // destination page, and an empty folder is refused when installing.
     ComposeInstallFolder(*description);
-    RunWizard(*description, window_, instance_);
+    if (!RunWizard(*description, window_, instance_)) return;
+
+    ComponentRecord* components = description->components;
+    const int count = description->componentCount;
+    for (int i = 0; i < count; ++i) {
+        if (!InstallComponent(components[i], window_, description->installFolder)) {
+            RemoveComponents(components, i + 1, window_);
+            return;
+        }
+    }
+    if (!StartAppManager(window_, description->appManagerPath, components, count)) {
+        RemoveComponents(components, count, window_);
+    }
 }

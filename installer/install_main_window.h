@@ -11,6 +11,7 @@ public:
     LRESULT OnCreate(HWND window, const CREATESTRUCTA* creation) override;
     void OnStart() override { RunInstallation(); }
 
-    // Loads the install description, finds the Application Manager and runs the wizard.
+    // Loads the install description, runs the wizard, installs the selected components and
+    // hands them to the Application Manager; takes the desktop installation back on a failure.
     void RunInstallation();
 };

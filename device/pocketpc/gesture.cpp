@@ -33,6 +33,9 @@ DWORD SHRecognizeGesture(SHRGINFO* info) {
     if (!info || info->cbSize != sizeof(SHRGINFO) || !IsWindow(info->hwndClient)) return 0;
     const DWORD hold = (info->dwFlags & SHRG_LONGDELAY) ? 2 * kHoldTime : kHoldTime;
     const DWORD start = GetTickCount();
+    // A release already queued ends the tap before the capture, whose release costs a round of
+    // synthesised mouse input.
+    if (TapEnded(*info)) return 0;
     SetCapture(info->hwndClient);
     DWORD result = 0;
     for (;;) {

@@ -197,19 +197,25 @@ TEST(ComponentFolder, ComposedFromTheInstallFolderAndInstallSubDir) {
     const struct {
         const char* installFolder;
         const char* subDir;
-        const char* expected;
+        const char* expected;  // empty: refused
     } cases[] = {
         {"C:\\X\\", "Data", "C:\\X\\Data"},
         {"C:\\X\\", "\\Data", "C:\\X\\Data"},
         {"C:\\X", "Data", "C:\\X\\Data"},
         {"C:\\ActiveSync\\", "", "C:\\ActiveSync"},
         {"C:\\X", "", "C:\\X"},
+        // Without an install folder nothing lands at the root of the current drive.
+        {"", "Data", ""},
+        {"", "\\Data", ""},
+        {"\\", "Data", ""},
+        {"", "", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.installFolder) + " + " + c.subDir);
         ComponentRecord record = {};
+        strcpy(record.targetFolder, "old");
         strcpy(record.installSubDir, c.subDir);
-        EXPECT_TRUE(ComposeComponentFolder(record, c.installFolder));
+        EXPECT_EQ(c.expected[0] != '\0', ComposeComponentFolder(record, c.installFolder));
         EXPECT_STREQ(c.expected, record.targetFolder);
     }
 }

@@ -272,7 +272,17 @@ TEST(RunInstallation, RunsTheWizardOverTheBackgroundWithTheComposedFolder) {
              }
              return next(page);
          }},
-        {"Finish Setup", next},
+        // The installation after Finish is the run test's; here the run ends on the last page.
+        {"Finish Setup",
+         [](HWND page) {
+             PressButton(page, IDCANCEL);
+             return true;
+         }},
+        {"Exit Setup",
+         [](HWND box) {
+             PressButton(box, IDCANCEL);
+             return true;
+         }},
     });
     EXPECT_EQ(0, RunInstaller());
     ExpectNoFailures(driver);

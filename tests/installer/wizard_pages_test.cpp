@@ -87,6 +87,21 @@ void ExpectText(HWND dialog, int control, const std::string& expected) {
     }
 }
 
+bool EndsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() &&
+           text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// The destination page shows folder, or, when it is too long for its control, a shortening with
+// an ellipsis that keeps its last part.
+void ExpectShownFolder(HWND page, const std::string& folder) {
+    std::string shown = ItemText(page, IDC_DESTINATION_PATH);
+    if (shown != folder && (shown.find("...") == std::string::npos ||
+                            !EndsWith(shown, folder.substr(folder.rfind('\\'))))) {
+        StepFailed("page shows " + shown);
+    }
+}
+
 void ExpectNoFailures(const DialogDriver& driver) {
     EXPECT_TRUE(driver.AllStepsDone());
     for (const auto& failure : driver.Failures()) ADD_FAILURE() << failure;
@@ -426,6 +441,36 @@ TEST(FolderChooser, CancelLeavesTheFolderAndTypedPathsAreTakenOnOk) {
         ExpectNoFailures(driver);
         EXPECT_STREQ("D:\\Typed", description->installFolder);
     }
+}
+
+// An OK that the system turns down (the preset file name is a folder there, so OK opens it)
+// keeps the chooser open; cancelling then leaves the install folder as it was.
+TEST(FolderChooser, CancelAfterARefusedOkLeavesTheFolder) {
+    TempFolder folder;
+    CreateDirectoryA((folder.Path() + "\\program.exe").c_str(), nullptr);
+    const std::string installFolder = folder.Path();
+    auto description = Describe("Tallomat", {{"Tally", 1}}, "", installFolder);
+    DialogDriver driver(
+        Browse({{kChooser,
+                 [](HWND chooser) {
+                     SetDlgItemTextA(chooser, IDC_CHOOSER_PATH, "D:\\Typed");
+                     PressButton(chooser, IDOK);
+                     return true;
+                 }},
+                {kChooser,
+                 [](HWND chooser) {
+                     // Wait until OK has opened the folder instead of closing.
+                     if (!EndsWith(LowerCase(ItemText(chooser, stc1)), "\\program.exe")) {
+                         return false;
+                     }
+                     PressButton(chooser, IDCANCEL);
+                     return true;
+                 },
+                 true}},
+               [&](HWND page) { ExpectShownFolder(page, installFolder); }));
+    EXPECT_FALSE(RunWizardOver(*description));
+    ExpectNoFailures(driver);
+    EXPECT_EQ(installFolder, description->installFolder);
 }
 
 // Moving into a folder through the directory list rewrites the Path box; the process's current

@@ -71,8 +71,24 @@ int main() {
     CounterPane* pane = frame->panes[0];
     HWND paneWindow = pane->window;
 
-    std::vector<double> taps;
+    // The floor: the store's own bytes, written in place into a file beside it.
+    std::vector<BYTE> bytes;
+    ReadFileBytes(CounterStoreFile(folder), &bytes);
+    std::wstring floorPath = folder + L"floor.bin";
+    HANDLE file = CreateFileW(floorPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    RECT client;
+    GetClientRect(paneWindow, &client);
+    SIZE size = {client.right, client.bottom};
+    HDC screen = GetDC(paneWindow);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, size.cx, size.cy);
+    ReleaseDC(paneWindow, screen);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    // Taps and floors alternate, so that both meet the same load of the machine.
+    std::vector<double> taps, floors;
     for (int i = 0; i < kTaps; ++i) {
+        floors.push_back(FloorOnce(file, bytes, paneWindow, memory, size));
         const SHORT before = pane->counter.value;
         const double start = NowMs();
         PostMessageW(paneWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 20));
@@ -92,23 +108,6 @@ int main() {
         return 1;
     }
 
-    // The floor: the store's own bytes, written in place into a file beside it.
-    std::vector<BYTE> bytes;
-    ReadFileBytes(CounterStoreFile(folder), &bytes);
-    std::wstring floorPath = folder + L"floor.bin";
-    HANDLE file = CreateFileW(floorPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    RECT client;
-    GetClientRect(paneWindow, &client);
-    SIZE size = {client.right, client.bottom};
-    HDC screen = GetDC(paneWindow);
-    HDC memory = CreateCompatibleDC(screen);
-    HBITMAP bitmap = CreateCompatibleBitmap(screen, size.cx, size.cy);
-    ReleaseDC(paneWindow, screen);
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    std::vector<double> floors;
-    for (int i = 0; i < kTaps; ++i)
-        floors.push_back(FloorOnce(file, bytes, paneWindow, memory, size));
     SelectObject(memory, old);
     DeleteObject(bitmap);
     DeleteDC(memory);
@@ -135,6 +134,12 @@ int main() {
         SHRecognizeGesture(&info);
     });
 
+    const double handler = medianOf(200, [&] {
+        PostMessageW(paneWindow, WM_LBUTTONUP, 0, MAKELPARAM(20, 20));
+        SendMessageW(paneWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 20));
+        ValidateRect(paneWindow, nullptr);
+    });
+
     const double median = Percentile(taps, 0.5);
     const double p99 = Percentile(taps, 0.99);
     const double floor = Percentile(floors, 0.5);
@@ -142,8 +147,10 @@ int main() {
     printf("floor (write in place + flush, one pane-sized copy): median %.3f ms\n", floor);
     printf("tap until stored and repainted, %d taps: median %.3f ms, 99th percentile %.3f ms\n",
            kTaps, median, p99);
-    printf("  of which: store write %.3f ms, pane paint %.3f ms, gesture %.3f ms (medians)\n",
-           write, paint, gesture);
+    printf(
+        "  of which: store write %.3f ms, pane paint %.3f ms, gesture %.3f ms; the whole "
+        "button-down handler %.3f ms (medians)\n",
+        write, paint, gesture, handler);
     PrintResult("tap_median_vs_floor", median / floor, 2);
     PrintResult("tap_p99_vs_16ms_frame", p99 / kFrameMs, 1);
 

@@ -245,10 +245,14 @@ TEST_F(MainFrameTest, BackgroundIsPaintedAndReleasedForTheSkinToDelete) {
     HDC dc = GetDC(frameWindow);
     EXPECT_EQ(kBackColour, GetPixel(dc, 2, 2));
     ReleaseDC(frameWindow, dc);
-    const DWORD objects = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
+
+    // The background is painted and let go again: a bitmap still selected into the surface
+    // could not be deleted by the skin. (Wine defers such a deletion and counts no objects for
+    // GetGuiResources, so the surface itself is asked.)
+    HBITMAP background = frame->skin->Background();
+    EXPECT_NE(static_cast<HGDIOBJ>(background), GetCurrentObject(frame->memoryDC, OBJ_BITMAP));
 
     // Four to five counters and back, then a skin change: each deletes the painted background.
-    HBITMAP background = frame->skin->Background();
     CEOID fifth = Add(L"C4", 4);
     frame->RebuildView();
     UpdateWindow(frameWindow);
@@ -267,5 +271,4 @@ TEST_F(MainFrameTest, BackgroundIsPaintedAndReleasedForTheSkinToDelete) {
     frame->skin->Preload(frame->count);
     RedrawWindow(frameWindow, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     EXPECT_EQ(0u, GetObjectType(background));
-    EXPECT_EQ(objects, GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS));
 }

@@ -1,0 +1,42 @@
+#!/bin/sh
+# Makes the sample package in BUILD/package from the built programs and the shipped media:
+# Install.ini, the component .ini files, Microsoft Cabinet files made with gcab, Unsetup.exe
+# and setup.exe.
+#   tools/make-package.sh BUILD
+set -e
+build=$(realpath "$1")
+src=installer/package
+media=device/resources/media
+out=$build/package
+stage=$build/package-stage
+command -v gcab >/dev/null || { echo "make-package.sh: gcab is missing (make deps)" >&2; exit 1; }
+
+rm -rf "$out" "$stage"
+mkdir -p "$out" "$stage/program/Skins" "$stage/media/Skins" "$stage/media/Images" \
+    "$stage/media/Sounds"
+
+# The program with its default skin; the other skins, pictures and sounds are the extras.
+cp "$build/bin/Tallomat.exe" "$stage/program/"
+cp "$media"/Skins/water* "$stage/program/Skins/"
+for f in "$media"/Skins/*; do
+    case $(basename "$f") in water*) ;; *) cp "$f" "$stage/media/Skins/" ;; esac
+done
+cp "$media"/Images/* "$stage/media/Images/"
+cp "$media"/Sounds/* "$stage/media/Sounds/"
+
+# Paths inside a cabinet are relative to "\Program Files\Tallomat" on the handheld.
+cabinet() {
+    (cd "$stage/$2" && find . -type f | sed 's|^\./||' | LC_ALL=C sort |
+        xargs gcab -c -z "$out/$1")
+}
+cabinet Tallomat.arm.cab program
+cabinet TallomatMedia.arm.cab media
+
+bytes() { find "$stage/$1" -type f -printf '%s\n' | awk '{ n += $1 } END { print n }'; }
+sed -e "s/@PROGRAM_BYTES@/$(bytes program)/" -e "s/@MEDIA_BYTES@/$(bytes media)/" \
+    "$src/Install.ini" | sed 's/$/\r/' >"$out/Install.ini.new"
+for f in Tallomat.ini TallomatMedia.ini ReadMe.txt; do sed 's/\r*$/\r/' "$src/$f" >"$out/$f"; done
+cp "$build/bin/Unsetup.exe" "$build/bin/setup.exe" "$out/"
+rm -rf "$stage"
+# Install.ini last: the build takes it as the mark of a whole package.
+mv "$out/Install.ini.new" "$out/Install.ini"
