@@ -115,8 +115,11 @@ int main() {
     const DWORD entrySize = after.used - before.used;
     const std::vector<BYTE> entry(storeBytes.begin() + after.start + before.used,
                                   storeBytes.begin() + after.start + after.used);
-    // What every write rewrote before the journal: the records without it.
-    const std::vector<BYTE> rewriteBytes(storeBytes.begin(), storeBytes.begin() + after.start);
+    // What every write rewrote before the journal: all records, without a journal.
+    DatabaseImage image;
+    JournalState unused;
+    if (LoadDatabaseFile(CounterStoreFile(folder), &image, &unused) != 0) return 1;
+    const std::vector<BYTE> rewriteBytes = SerializeDatabase(image, 0, 0, &unused);
 
     const std::wstring floorPath = folder + L"floor.bin";
     const std::wstring rewritePath = folder + L"rewrite.bin";
@@ -165,10 +168,10 @@ int main() {
 
     Summary s = Summarise(store), f = Summarise(floor), w = Summarise(rewrite);
     printf(
-        "store file: %u bytes (records %u, journal %u), %u bytes per value write, "
-        "%d writes each\n",
-        static_cast<unsigned>(storeBytes.size()), static_cast<unsigned>(after.start),
-        static_cast<unsigned>(after.capacity), static_cast<unsigned>(entrySize), kWrites);
+        "store file: %u bytes with a journal of %u; %u bytes per value write; records "
+        "alone %u bytes; %d writes each\n",
+        static_cast<unsigned>(storeBytes.size()), static_cast<unsigned>(after.capacity),
+        static_cast<unsigned>(entrySize), static_cast<unsigned>(rewriteBytes.size()), kWrites);
     Print("WriteCounterValue", s);
     Print("floor: same bytes in place + flush", f);
     Print("rewrite beside + flush + move (before journal)", w);
