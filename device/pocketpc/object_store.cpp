@@ -305,7 +305,8 @@ DWORD Fold(Database* database, DatabaseImage next) {
     DWORD error = SaveDatabaseFile(database->path, bytes, true);
     if (error != 0) return error;
     database->image = std::move(next);
-    // Kept open from now on, so that no other file can take its place unseen.
+    // Kept open for the entries that follow; while it is open, no other file is moved into its
+    // place.
     HANDLE file = CreateFileW(database->path.c_str(), GENERIC_READ | GENERIC_WRITE,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);

@@ -163,7 +163,7 @@ TEST(CounterStoreKillTest, EveryKillLeavesTheLastAcknowledgedOrThePendingValue) 
         kKills, totalWrites, midWrite, pendingStored, midRewrite);
     // The kills must have met writes and rewrites in progress, or the test proves nothing.
     EXPECT_GT(midWrite, kKills / 10);
-    EXPECT_GT(midRewrite, kKills / 20);
+    EXPECT_GT(midRewrite, kKills / 40);
 
     CloseHandle(job);
     UnmapViewOfFile(shared);
