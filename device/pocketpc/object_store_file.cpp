@@ -225,11 +225,12 @@ bool DecodeEntry(const BYTE* bytes, DWORD length, JournalEntry* entry) {
     return padding < 8 && AllZero(rest, padding);
 }
 
-// Replays the journal area onto the base image. A place that holds no whole entry ends the
-// journal: all zeros is its clean end; an entry cut short by a write that never returned is
-// dropped. Only that write's own bytes can be there: with the length it claims (or, when its
-// length field never reached the disk, the longest entry) nothing but zeros follows, and no
-// whole entry starts inside it. Anything else is damage.
+// Replays the journal area onto the base image. A whole entry must carry the next sequence
+// number and fit the records. A place that holds no whole entry ends the journal: all zeros is
+// its clean end; an entry cut short by a write that never returned is dropped. Only that
+// write's own bytes can be there: after the length it claims (or, when its length field never
+// reached the disk, the longest entry) nothing but zeros follows, and no whole entry starts
+// inside it. Anything else is damage.
 bool ReplayJournal(const BYTE* area, DatabaseImage* image, JournalState* journal) {
     DWORD offset = 0;
     DWORD sequence = journal->sequence;
