@@ -1,5 +1,7 @@
 // Object-store databases on the desktop: each database is one file in the store folder, held
-// in memory while open and written whole, durably, by every change (object_store_file.cpp).
+// in memory while open. Each change is made durable by one entry written in place into the
+// file's journal and flushed; the change that finds the journal full writes the whole file
+// anew beside the old one and moves it over (object_store_file.cpp).
 #include "pocketpc/object_store.h"
 
 #include <shlobj.h>
@@ -14,12 +16,44 @@
 namespace {
 
 const WCHAR kFileExtension[] = L".cedb";
-const CEOID kFirstDatabaseOid = 0x80000000u;  // record identifiers stay below it
+
+// A file handle that closes itself.
+class FileHandle {
+public:
+    FileHandle() = default;
+    explicit FileHandle(HANDLE handle) : handle_(handle) {}
+    FileHandle(FileHandle&& other) noexcept : handle_(other.handle_) { other.handle_ = nullptr; }
+    FileHandle& operator=(FileHandle&& other) noexcept {
+        if (this != &other) {
+            Reset();
+            handle_ = other.handle_;
+            other.handle_ = nullptr;
+        }
+        return *this;
+    }
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+    ~FileHandle() { Reset(); }
+    HANDLE Get() const { return handle_; }
+    void Reset(HANDLE handle = nullptr) {
+        if (handle_ && handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+        handle_ = handle;
+    }
+
+private:
+    HANDLE handle_ = nullptr;
+};
 
 struct Database {
     std::wstring path;
     DatabaseImage image;
-    DWORD fileSize = 0;
+    JournalState journal;
+    // The file open for writing entries: opened at the first entry, kept until the next rewrite.
+    FileHandle file;
+    // False when the next change must rewrite the file: an old format, a dropped torn entry or
+    // a failed write have left bytes behind the journal's end that an entry must not meet, or
+    // the file is not the one loaded.
+    bool appendable = false;
 };
 
 struct OpenDatabase {
@@ -29,6 +63,7 @@ struct OpenDatabase {
 };
 
 std::wstring storeFolder;  // empty: the default folder
+DWORD journalSize = kDefaultJournalSize;
 std::map<std::wstring, std::shared_ptr<Database>> databases;  // by upper-case path
 std::map<HANDLE, OpenDatabase> openDatabases;
 
@@ -104,8 +139,9 @@ bool FindDatabasePath(CEOID oid, std::wstring* path) {
     bool matched = false;
     do {
         DatabaseImage image;
+        JournalState journal;
         std::wstring candidate = folder + found.cFileName;
-        if (LoadDatabaseFile(candidate, &image, nullptr) == 0 && image.oid == oid) {
+        if (LoadDatabaseFile(candidate, &image, &journal) == 0 && image.oid == oid) {
             *path = candidate;
             matched = true;
         }
@@ -238,15 +274,71 @@ bool ToStoredProperty(const CEPROPVAL& value, StoredProperty* property) {
     return true;
 }
 
-// Makes `next` the database's state: written durably first, then taken into memory.
-DWORD Commit(Database* database, DatabaseImage next) {
-    GetSystemTimeAsFileTime(&next.lastModified);
-    std::vector<BYTE> bytes = SerializeDatabase(next);
+// Takes in a loaded or written file's state; its file is opened for entries when needed.
+void TakeJournal(Database* database, const JournalState& journal) {
+    database->file.Reset();
+    database->journal = journal;
+    database->appendable = journal.capacity > 0 && !journal.torn && journal.fileId != 0;
+}
+
+// Opens the file for entries, if it is still the one whose journal is in memory.
+bool OpenForEntries(Database* database) {
+    if (database->file.Get()) return true;
+    HANDLE file = CreateFileW(database->path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    database->file.Reset(file);
+    if (FileIdentity(file) == database->journal.fileId) return true;
+    database->file.Reset();
+    return false;
+}
+
+// Writes `next` as the new base image with an empty journal, beside the file, and moves it
+// over the file.
+DWORD Fold(Database* database, DatabaseImage next) {
+    JournalState journal;
+    std::vector<BYTE> bytes =
+        SerializeDatabase(next, database->journal.sequence + 1, journalSize, &journal);
+    database->file.Reset();  // an open file cannot be replaced
+    database->appendable = false;
     DWORD error = SaveDatabaseFile(database->path, bytes, true);
     if (error != 0) return error;
     database->image = std::move(next);
-    database->fileSize = static_cast<DWORD>(bytes.size());
+    // Kept open for the entries that follow; while it is open, no other file is moved into its
+    // place.
+    HANDLE file = CreateFileW(database->path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    journal.fileId = file == INVALID_HANDLE_VALUE ? 0 : FileIdentity(file);
+    TakeJournal(database, journal);
+    if (journal.fileId != 0)
+        database->file.Reset(file);
+    else if (file != INVALID_HANDLE_VALUE)
+        CloseHandle(file);
     return 0;
+}
+
+// Makes the change durable, then takes `next`, the image with the change applied, into memory.
+DWORD Commit(Database* database, JournalEntry entry, DatabaseImage next) {
+    GetSystemTimeAsFileTime(&entry.lastModified);
+    next.lastModified = entry.lastModified;
+    JournalState& journal = database->journal;
+    if (database->appendable && OpenForEntries(database)) {
+        std::vector<BYTE> bytes = EncodeJournalEntry(entry, journal);
+        if (bytes.size() <= kMaxJournalEntry && bytes.size() <= journal.capacity - journal.used) {
+            DWORD error = AppendJournalEntry(database->file.Get(), journal, bytes);
+            if (error != 0) {
+                database->appendable = false;  // what the failed write left is unknown
+                return error;
+            }
+            journal.used += static_cast<DWORD>(bytes.size());
+            ++journal.sequence;
+            database->image = std::move(next);
+            return 0;
+        }
+    }
+    return Fold(database, std::move(next));
 }
 
 int IndexOfRecord(const DatabaseImage& image, CEOID oid) {
@@ -260,6 +352,10 @@ int IndexOfRecord(const DatabaseImage& image, CEOID oid) {
 void SetObjectStoreFolder(LPCWSTR folder) {
     storeFolder = folder ? folder : L"";
     if (!storeFolder.empty() && storeFolder.back() != L'\\') storeFolder += L'\\';
+}
+
+void SetObjectStoreJournalSize(DWORD bytes) {
+    journalSize = std::min(kMaxJournalSize, (bytes + 7) & ~7u);
 }
 
 BOOL GetObjectStoreFolder(LPWSTR folder, DWORD length) {
@@ -289,8 +385,10 @@ HANDLE CeOpenDatabaseEx(PCEGUID pguid, PCEOID poid, LPWSTR lpszName, CEPROPID pr
 
     auto database = std::make_shared<Database>();
     database->path = path;
-    DWORD error = LoadDatabaseFile(path, &database->image, &database->fileSize);
+    JournalState journal;
+    DWORD error = LoadDatabaseFile(path, &database->image, &journal);
     if (error != 0) return Fail(error, INVALID_HANDLE_VALUE);
+    TakeJournal(database.get(), journal);
     const std::vector<SORTORDERSPEC>& sorts = database->image.sortOrders;
     if (propid != 0 && (sorts.empty() || sorts[0].propid != propid))
         return Fail(ERROR_INVALID_PARAMETER, INVALID_HANDLE_VALUE);
@@ -347,7 +445,8 @@ CEOID CeCreateDatabaseEx(PCEGUID pguid, CEDBASEINFO* pInfo) {
     // Any file in the database's place, readable or not, is kept.
     if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES)
         return Fail(ERROR_DUP_NAME, CEOID(0));
-    DWORD error = SaveDatabaseFile(path, SerializeDatabase(image), false);
+    JournalState journal;
+    DWORD error = SaveDatabaseFile(path, SerializeDatabase(image, 0, journalSize, &journal), false);
     if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) error = ERROR_DUP_NAME;
     if (error != 0) return Fail(error, CEOID(0));
     return image.oid;
@@ -491,21 +590,18 @@ CEOID CeWriteRecordProps(HANDLE hDbase, CEOID oidRecord, WORD cPropID, CEPROPVAL
     StoredProperty keyBefore;
     if (oldKey) keyBefore = *oldKey;
 
+    JournalEntry entry;
+    entry.oid = record.oid;
+    entry.changes.resize(cPropID);
     for (WORD i = 0; i < cPropID; ++i) {
-        const CEPROPVAL& value = rgPropVal[i];
-        auto existing = std::find_if(record.properties.begin(), record.properties.end(),
-                                     [&](const StoredProperty& p) { return p.id == value.propid; });
-        if (value.wFlags & CEDB_PROPDELETE) {
-            if (existing != record.properties.end()) record.properties.erase(existing);
-            continue;
-        }
-        StoredProperty property;
-        if (!ToStoredProperty(value, &property)) return Fail(ERROR_INVALID_PARAMETER, CEOID(0));
-        if (existing != record.properties.end())
-            *existing = std::move(property);
-        else
-            record.properties.push_back(std::move(property));
+        PropertyChange& change = entry.changes[i];
+        change.property.id = rgPropVal[i].propid;
+        change.remove = (rgPropVal[i].wFlags & CEDB_PROPDELETE) != 0;
+        if (!change.remove && !ToStoredProperty(rgPropVal[i], &change.property))
+            return Fail(ERROR_INVALID_PARAMETER, CEOID(0));
     }
+    if (!ApplyPropertyChanges(entry.changes, &record))
+        return Fail(ERROR_INVALID_PARAMETER, CEOID(0));
 
     // Records of an equal key: one that gets its key by a write of that key alone (a
     // renumbering) goes before the others; a new record, or one written with several
@@ -523,8 +619,9 @@ CEOID CeWriteRecordProps(HANDLE hDbase, CEOID oidRecord, WORD cPropID, CEPROPVAL
         PlaceRecord(&next, std::move(record), keyAlone);
     }
 
-    CEOID oid = oidRecord != 0 ? oidRecord : next.nextRecordOid - 1;
-    DWORD error = Commit(database, std::move(next));
+    const CEOID oid = entry.oid;
+    entry.index = static_cast<DWORD>(IndexOfRecord(next, oid));
+    DWORD error = Commit(database, std::move(entry), std::move(next));
     if (error != 0) return Fail(error, CEOID(0));
     return oid;
 }
@@ -537,7 +634,10 @@ BOOL CeDeleteRecord(HANDLE hDatabase, CEOID oidRecord) {
     if (index < 0) return Fail(ERROR_INVALID_PARAMETER, FALSE);
     DatabaseImage next = database->image;
     next.records.erase(next.records.begin() + index);
-    DWORD error = Commit(database, std::move(next));
+    JournalEntry entry;
+    entry.kind = JournalEntry::kDelete;
+    entry.oid = oidRecord;
+    DWORD error = Commit(database, std::move(entry), std::move(next));
     if (error != 0) return Fail(error, FALSE);
     return TRUE;
 }
@@ -546,15 +646,19 @@ BOOL CeOidGetInfoEx(PCEGUID pguid, CEOID oid, CEOIDINFO* oidInfo) {
     if (!IsSystemVolume(pguid) || oidInfo == nullptr || oid == 0)
         return Fail(ERROR_INVALID_PARAMETER, FALSE);
     DatabaseImage loaded;
+    JournalState loadedJournal;
     const DatabaseImage* image = nullptr;
     DWORD fileSize = 0;
     if (Database* database = FindLoadedDatabase(oid)) {
         image = &database->image;
-        fileSize = database->fileSize;
+        fileSize = database->journal.fileSize;
     }
     std::wstring path;
-    if (!image && FindDatabasePath(oid, &path) && LoadDatabaseFile(path, &loaded, &fileSize) == 0)
+    if (!image && FindDatabasePath(oid, &path) &&
+        LoadDatabaseFile(path, &loaded, &loadedJournal) == 0) {
         image = &loaded;
+        fileSize = loadedJournal.fileSize;
+    }
     if (!image) return Fail(ERROR_INVALID_PARAMETER, FALSE);
 
     memset(oidInfo, 0, sizeof *oidInfo);

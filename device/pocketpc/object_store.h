@@ -178,3 +178,9 @@ BOOL CeOidGetInfoEx(PCEGUID pguid, CEOID oid, CEOIDINFO* oidInfo);
 void SetObjectStoreFolder(LPCWSTR folder);
 // Copies the folder, with a trailing backslash, into `folder`; false if it does not fit.
 BOOL GetObjectStoreFolder(LPWSTR folder, DWORD length);
+
+// Desktop only: the room kept ahead for changes in each database file written from now on, in
+// bytes, rounded up to a multiple of 8 and at most 1 MiB. Each change goes into that room in
+// place; the change that finds it full rewrites the file. 0: every change rewrites the file.
+const DWORD kDefaultJournalSize = 32 * 1024;
+void SetObjectStoreJournalSize(DWORD bytes);

@@ -1,5 +1,5 @@
 // The counter database: first start, counting, adding, reading, writing with renumbering,
-// deleting, and damaged files.
+// deleting, files of the format before the journal, and damaged files.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,6 +7,7 @@
 
 #include "counters/counter_store.h"
 #include "store_test_support.h"
+#include "version1_store.h"
 
 namespace {
 
@@ -424,6 +425,65 @@ TEST_F(CounterStoreTest, SinglePropertyWritesLastAcrossRestarts) {
     EXPECT_EQ(0x5555, static_cast<WORD>(after.value));
 }
 
+TEST_F(CounterStoreTest, FileOfTheFormatBeforeTheJournalOpensWithAllItsCounters) {
+    std::vector<BYTE> old(std::begin(kVersion1CounterStore), std::end(kVersion1CounterStore));
+    ASSERT_TRUE(WriteFileBytes(CounterStoreFile(folder), old));
+    ASSERT_EQ(0u, OpenCounterStore(nullptr));
+    std::vector<BYTE> bytes;
+    ASSERT_TRUE(ReadFileBytes(CounterStoreFile(folder), &bytes));
+    EXPECT_EQ(old, bytes);  // opening only reads
+
+    struct Expected {
+        LPCWSTR name, image, sound;
+        SHORT value, resetValue;
+        WORD position;
+        BYTE hardwareKey;
+        signed char action;
+        bool locked;
+    };
+    const Expected expected[] = {
+        {L"Sample", L"Grave.gif", L"slide.wav", 17, 0, 0, 0, 1, false},
+        {L"Laps", L"Flag.gif", L"", -42, 0, 1, 0xC3, 1, false},
+        {L"Cups of tea", L"", L"Pour.wav", 9999, 0, 2, 0, -1, true},
+        {L"Hidden", L"", L"", 0, 5, 100, 0, 1, false},
+    };
+    auto check = [&](SHORT firstValue) {
+        DWORD count = 0;
+        ASSERT_EQ(0u, CountCounters(&count));
+        ASSERT_EQ(4u, count);
+        for (WORD i = 0; i < 4; ++i) {
+            SCOPED_TRACE(i);
+            CounterRecord r;
+            CEOID id;
+            ASSERT_EQ(0u, ReadCounterAt(i, &r, &id));
+            EXPECT_EQ(i + 1u, id);
+            EXPECT_STREQ(expected[i].name, r.name);
+            EXPECT_STREQ(expected[i].image, r.image);
+            EXPECT_STREQ(expected[i].sound, r.sound);
+            EXPECT_EQ(i == 0 ? firstValue : expected[i].value, r.value);
+            EXPECT_EQ(expected[i].resetValue, r.resetValue);
+            EXPECT_EQ(expected[i].position, r.position);
+            EXPECT_EQ(expected[i].hardwareKey, r.hardwareKey);
+            EXPECT_EQ(expected[i].action, r.action);
+            EXPECT_EQ(expected[i].locked, r.locked != 0);
+            EXPECT_TRUE(r.showName && r.soundOn);
+        }
+    };
+    check(17);
+
+    // The first change writes the file anew in the current format, with every counter.
+    CounterRecord first;
+    CEOID id;
+    ASSERT_EQ(0u, ReadCounterAt(0, &first, &id));
+    first.value = 18;
+    ASSERT_EQ(0u, WriteCounterValue(id, first));
+    ASSERT_TRUE(ReadFileBytes(CounterStoreFile(folder), &bytes));
+    ASSERT_GT(bytes.size(), 8u);
+    EXPECT_EQ(2, bytes[8]);  // version
+    ASSERT_EQ(0u, OpenCounterStore(nullptr));
+    check(18);
+}
+
 TEST_F(CounterStoreTest, DamagedStoreIsNeverTouched) {
     struct Damage {
         const char* what;
@@ -432,7 +492,7 @@ TEST_F(CounterStoreTest, DamagedStoreIsNeverTouched) {
     const Damage damages[] = {
         {"first byte flipped", [](std::vector<BYTE>* b) { (*b)[0] ^= 0xFF; }},
         {"middle byte flipped", [](std::vector<BYTE>* b) { (*b)[b->size() / 2] ^= 0x01; }},
-        {"checksum flipped", [](std::vector<BYTE>* b) { b->back() ^= 0x80; }},
+        {"last byte flipped", [](std::vector<BYTE>* b) { b->back() ^= 0x80; }},
         {"last byte cut", [](std::vector<BYTE>* b) { b->pop_back(); }},
         {"cut in half", [](std::vector<BYTE>* b) { b->resize(b->size() / 2); }},
         {"empty", [](std::vector<BYTE>* b) { b->clear(); }},

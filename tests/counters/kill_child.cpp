@@ -1,6 +1,6 @@
 // Child of the kill test: writes counter values in a loop until it is killed.
-// Arguments: the store folder, the name of the shared memory (kill_shared.h) and the id of
-// the test process; the child ends when the test process is gone.
+// Arguments: the store folder, the name of the shared memory (kill_shared.h), the id of the
+// test process and the journal size; the child ends when the test process is gone.
 #include <windows.h>
 #include <shellapi.h>
 
@@ -10,7 +10,7 @@
 int main() {
     int argc = 0;
     LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc);
-    if (argc != 4) return 2;
+    if (argc != 5) return 2;
     HANDLE parent = OpenProcess(SYNCHRONIZE, FALSE, wcstoul(argv[3], nullptr, 10));
     if (!parent) return 2;
     HANDLE mapping = OpenFileMappingW(FILE_MAP_ALL_ACCESS, FALSE, argv[2]);
@@ -20,6 +20,7 @@ int main() {
     if (!shared) return 2;
 
     SetObjectStoreFolder(argv[1]);
+    SetObjectStoreJournalSize(wcstoul(argv[4], nullptr, 10));
     if ((shared->error = OpenCounterStore(nullptr)) != 0) return 3;
     CounterRecord records[kKillCounters];
     for (WORD i = 0; i < kKillCounters; ++i) {

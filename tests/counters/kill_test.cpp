@@ -1,6 +1,7 @@
 // A child process writes counter values in a loop and is killed at random moments; after
 // every kill the store must open and hold, for each counter, the value last acknowledged
-// or the one being written.
+// or the one being written. The child's journal holds a few entries, so that many kills
+// fall into the rewrite of the whole file that a full journal brings.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -14,6 +15,7 @@
 namespace {
 
 const int kKills = 220;
+const int kChildJournalSize = 256;  // five value writes
 
 std::wstring ChildPath() {
     WCHAR path[MAX_PATH];
@@ -45,8 +47,12 @@ bool WaitFor(HANDLE child, Done done) {
 TEST(CounterStoreKillTest, EveryKillLeavesTheLastAcknowledgedOrThePendingValue) {
     std::wstring folder = MakeTestFolder(L"kill");
     SetObjectStoreFolder(folder.c_str());
+    SetObjectStoreJournalSize(kChildJournalSize);
     ASSERT_EQ(0u, OpenCounterStore(nullptr));
     for (int i = 1; i < kKillCounters; ++i) ASSERT_EQ(0u, AddBlankCounter());
+    // Lets go of the file, which the children replace when they rewrite it.
+    ASSERT_EQ(0u, OpenCounterStore(nullptr));
+    const std::wstring leftover = CounterStoreFile(folder) + L".new";
 
     // For each counter the values that the store may hold: the last acknowledged one and,
     // for the counter that was being written, the pending one.
@@ -71,14 +77,15 @@ TEST(CounterStoreKillTest, EveryKillLeavesTheLastAcknowledgedOrThePendingValue) 
     // Without its last backslash, which would escape the closing quote.
     std::wstring folderArgument = folder.substr(0, folder.size() - 1);
     std::wstring command = L"\"" + ChildPath() + L"\" \"" + folderArgument + L"\" " + mappingName +
-                           L" " + std::to_wstring(GetCurrentProcessId());
+                           L" " + std::to_wstring(GetCurrentProcessId()) + L" " +
+                           std::to_wstring(kChildJournalSize);
     // Children die with the test, also when it fails half-way.
     HANDLE job = CreateJobObjectW(nullptr, nullptr);
     ASSERT_NE(nullptr, job);
     JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits = {};
     limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
     SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits);
-    int midWrite = 0, pendingStored = 0;
+    int midWrite = 0, pendingStored = 0, midRewrite = 0;
     LONG totalWrites = 0;
 
     for (int kill = 0; kill < kKills; ++kill) {
@@ -128,6 +135,11 @@ TEST(CounterStoreKillTest, EveryKillLeavesTheLastAcknowledgedOrThePendingValue) 
 
         totalWrites += shared->writes;
         if (pendingIndex >= 0) ++midWrite;
+        // The new file beside the store is left only by a kill inside a rewrite.
+        if (GetFileAttributesW(leftover.c_str()) != INVALID_FILE_ATTRIBUTES) {
+            ++midRewrite;
+            ASSERT_TRUE(DeleteFileW(leftover.c_str()));
+        }
         ASSERT_EQ(0u, OpenCounterStore(nullptr)) << "the store did not open after a kill";
         DWORD count = 0;
         ASSERT_EQ(0u, CountCounters(&count));
@@ -147,14 +159,16 @@ TEST(CounterStoreKillTest, EveryKillLeavesTheLastAcknowledgedOrThePendingValue) 
     }
     printf(
         "%d kills, %ld writes acknowledged, %d kills during a write, %d of them after the "
-        "new value was stored\n",
-        kKills, totalWrites, midWrite, pendingStored);
-    // The kills must have met writes in progress, or the test proves nothing.
+        "new value was stored, %d inside a rewrite of the file\n",
+        kKills, totalWrites, midWrite, pendingStored, midRewrite);
+    // The kills must have met writes and rewrites in progress, or the test proves nothing.
     EXPECT_GT(midWrite, kKills / 10);
+    EXPECT_GT(midRewrite, kKills / 40);
 
     CloseHandle(job);
     UnmapViewOfFile(shared);
     CloseHandle(mapping);
+    SetObjectStoreJournalSize(kDefaultJournalSize);
     SetObjectStoreFolder(nullptr);
     RemoveFolder(folder);
 }

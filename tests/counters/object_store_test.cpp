@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <shlobj.h>
 
+#include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -25,8 +27,16 @@ protected:
     }
     void TearDown() override {
         for (HANDLE h : handles) CloseHandle(h);
+        handles.clear();
+        SetObjectStoreJournalSize(kDefaultJournalSize);
         SetObjectStoreFolder(nullptr);
         RemoveFolder(folder);
+    }
+
+    // A fresh folder for the next case of a table.
+    void Restart() {
+        TearDown();
+        SetUp();
     }
 
     CEOID Create(LPCWSTR name, DWORD sortFlags = 0) {
@@ -92,6 +102,55 @@ protected:
             LocalFree(buffer);
         }
         return all;
+    }
+
+    CEOID SetNumber(HANDLE db, CEOID oid, short number) {
+        CEPROPVAL prop = {};
+        prop.propid = kNumber;
+        prop.val.iVal = number;
+        return CeWriteRecordProps(db, oid, 1, &prop);
+    }
+
+    // Every record in the order the store returns them, each with all its properties.
+    std::string Dump(HANDLE db) {
+        std::string all;
+        for (DWORD i = 0;; ++i) {
+            DWORD index;
+            CEOID oid = CeSeekDatabase(db, CEDB_SEEK_BEGINNING, i, &index);
+            if (!oid) break;
+            all += "#" + std::to_string(oid);
+            WORD count = 0;
+            LPBYTE buffer = nullptr;
+            DWORD size = 0;
+            if (!CeReadRecordProps(db, CEDB_ALLOWREALLOC, &count, nullptr, &buffer, &size))
+                count = 0;
+            const CEPROPVAL* props = reinterpret_cast<const CEPROPVAL*>(buffer);
+            for (WORD k = 0; k < count; ++k) {
+                char text[32];
+                snprintf(text, sizeof text, " %08lx=", props[k].propid);
+                all += text;
+                switch (TypeFromPropID(props[k].propid)) {
+                case CEVT_LPWSTR:
+                    for (LPCWSTR c = props[k].val.lpwstr; *c; ++c) all += static_cast<char>(*c);
+                    break;
+                case CEVT_BLOB:
+                    all += std::to_string(props[k].val.blob.dwCount) + "b";
+                    break;
+                default:
+                    all += std::to_string(props[k].val.ulVal & 0xFFFF);
+                    break;
+                }
+            }
+            LocalFree(buffer);
+            all += "\n";
+        }
+        return all;
+    }
+
+    std::vector<BYTE> FileBytes(LPCWSTR file) {
+        std::vector<BYTE> bytes;
+        EXPECT_TRUE(ReadFileBytes(folder + file, &bytes));
+        return bytes;
     }
 
     WORD RecordCount(CEOID db) {
@@ -313,6 +372,7 @@ TEST_F(ObjectStoreTest, OrderOfEqualKeys) {
 }
 
 TEST_F(ObjectStoreTest, FailedWriteLeavesStoreAsItWas) {
+    SetObjectStoreJournalSize(0);  // every change rewrites the file
     Create(L"\\Things");
     HANDLE db = Open(L"\\Things");
     CEOID a = Add(db, 1, L"a");
@@ -352,6 +412,175 @@ TEST_F(ObjectStoreTest, BadHandlesAndNamesAreRefused) {
     EXPECT_EQ(static_cast<DWORD>(ERROR_INVALID_PARAMETER), GetLastError());
     EXPECT_EQ(0u, Create(L"\\..\\x"));
     EXPECT_EQ(static_cast<DWORD>(ERROR_INVALID_PARAMETER), GetLastError());
+}
+
+// Offsets of the journal entries in a database file: the base image's length is at byte 12,
+// the journal starts at the next multiple of 8, and each entry begins with its length.
+std::vector<size_t> EntryOffsets(const std::vector<BYTE>& file) {
+    std::vector<size_t> offsets;
+    DWORD baseLength;
+    memcpy(&baseLength, &file[12], 4);
+    for (size_t at = (baseLength + 7) & ~7u; at + 4 <= file.size();) {
+        DWORD length;
+        memcpy(&length, &file[at], 4);
+        if (length == 0) break;
+        offsets.push_back(at);
+        at += length;
+    }
+    return offsets;
+}
+
+DWORD EntryLength(const std::vector<BYTE>& file, size_t at) {
+    DWORD length;
+    memcpy(&length, &file[at], 4);
+    return length;
+}
+
+// Every change, kept as a journal entry or written into a new file when the journal is full or
+// the change is too large for an entry, reads back the same after the file is loaded anew.
+TEST_F(ObjectStoreTest, ReopeningGivesTheRecordsAsTheyWere) {
+    const DWORD sizes[] = {0, 96, 512, kDefaultJournalSize};
+    for (DWORD size : sizes) {
+        SCOPED_TRACE("journal size " + std::to_string(size));
+        Restart();
+        SetObjectStoreJournalSize(size);
+        ASSERT_NE(0u, Create(L"\\Things"));
+        HANDLE db = Open(L"\\Things");
+        CEOID a = 0, b = 0, c = 0;
+        const std::wstring longText(600, L'x');
+        BYTE blob[3000] = {1, 2, 3};
+        auto write = [&](CEOID oid, std::vector<CEPROPVAL> props) {
+            return CeWriteRecordProps(db, oid, static_cast<WORD>(props.size()), props.data()) ==
+                   oid;
+        };
+        CEPROPVAL number = {}, key = {}, removeText = {}, text = {}, blobValue = {};
+        number.propid = kNumber;
+        number.val.iVal = -7;
+        key.propid = kKey;
+        removeText.propid = kText;
+        removeText.wFlags = CEDB_PROPDELETE;
+        text.propid = kText;
+        text.val.lpwstr = const_cast<LPWSTR>(longText.c_str());
+        blobValue.propid = kBlob;
+        blobValue.val.blob.dwCount = sizeof blob;
+        blobValue.val.blob.lpb = blob;
+        const std::function<bool()> steps[] = {
+            [&] { return (a = Add(db, 1, L"a")) != 0; },
+            [&] { return (b = Add(db, 1, L"b")) != 0; },  // after its equal
+            [&] { return (c = Add(db, 2, L"c")) != 0; },
+            [&] { return SetKey(db, c, 1) == c; },  // the key alone: before its equals
+            [&] { return SetNumber(db, a, -7) == a; },
+            [&] {
+                return write(b, {number, key});
+            },  // several at once, a new key
+            [&] { return write(a, {removeText}); },
+            [&] { return write(c, {text}); },
+            [&] { return write(b, {blobValue}); },  // too large for an entry
+            [&] { return CeDeleteRecord(db, a) != 0; },
+            [&] { return Add(db, 0, L"d") != 0; },
+            [&] { return SetKey(db, b, 5) == b; },
+        };
+        for (size_t i = 0; i < std::size(steps); ++i) {
+            ASSERT_TRUE(steps[i]()) << "step " << i << ", error " << GetLastError();
+            std::string before = Dump(db);
+            HANDLE again = Open(L"\\Things");  // loads the file anew
+            ASSERT_NE(INVALID_HANDLE_VALUE, again) << "step " << i;
+            EXPECT_EQ(before, Dump(again)) << "step " << i;
+            Close(again);
+        }
+        EXPECT_EQ(L"d" + longText + L"b", Texts(db));
+    }
+}
+
+// A write whose call never returned leaves a last entry cut short: it is dropped, and the next
+// change writes a new file. Anything else that does not check out is damage: the open fails
+// with an error other than 2 and leaves the file as it was.
+TEST_F(ObjectStoreTest, TornLastEntryIsDroppedAndAnythingElseIsDamage) {
+    using Bytes = std::vector<BYTE>;
+    using Offsets = std::vector<size_t>;
+    auto zero = [](Bytes* b, size_t from, size_t to) {
+        std::fill(b->begin() + from, b->begin() + to, 0);
+    };
+    auto end = [](const Bytes& b, const Offsets& at) { return at[5] + EntryLength(b, at[5]); };
+    struct Case {
+        const char* what;
+        int kept;  // entries whose changes the store holds after opening; -1: damage
+        std::function<void(Bytes*, const Offsets&)> apply;
+    };
+    const Case cases[] = {
+        {"nothing missing", 6, [](Bytes*, const Offsets&) {}},
+        {"last entry cut after its length", 5,
+         [&](Bytes* b, const Offsets& at) { zero(b, at[5] + 4, end(*b, at)); }},
+        {"last entry cut half way", 5,
+         [&](Bytes* b, const Offsets& at) { zero(b, (at[5] + end(*b, at)) / 2, end(*b, at)); }},
+        {"last entry without its first bytes", 5,
+         [&](Bytes* b, const Offsets& at) { zero(b, at[5], at[5] + 8); }},
+        {"last entry with a byte changed", 5,
+         [](Bytes* b, const Offsets& at) { (*b)[at[5] + 40] ^= 0x10; }},
+        {"a byte where the next entry would go", 6,
+         [&](Bytes* b, const Offsets& at) { (*b)[end(*b, at) + 9] = 1; }},
+        {"middle entry with a byte changed", -1,
+         [](Bytes* b, const Offsets& at) { (*b)[at[2] + 20] ^= 0x01; }},
+        {"middle entry without its length", -1,
+         [&](Bytes* b, const Offsets& at) { zero(b, at[2], at[2] + 4); }},
+        {"last entry's length not a multiple of 8", -1,
+         [](Bytes* b, const Offsets& at) { ++(*b)[at[5]]; }},
+        {"last entry longer than any entry", -1,
+         [](Bytes* b, const Offsets& at) { (*b)[at[5] + 1] = 0x10; }},
+        {"two entries swapped", -1,
+         [](Bytes* b, const Offsets& at) {
+             std::swap_ranges(b->begin() + at[3], b->begin() + at[4], b->begin() + at[4]);
+         }},
+        {"a byte beyond the reach of an entry", -1,
+         [&](Bytes* b, const Offsets& at) { (*b)[end(*b, at) + 2048 + 16] = 1; }},
+        {"base image with a byte changed", -1, [](Bytes* b, const Offsets&) { (*b)[30] ^= 1; }},
+        {"one byte shorter", -1, [](Bytes* b, const Offsets&) { b->pop_back(); }},
+        {"one byte longer", -1, [](Bytes* b, const Offsets&) { b->push_back(0); }},
+    };
+    const std::wstring text(100, L't');
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Restart();
+        ASSERT_NE(0u, Create(L"\\Things"));
+        HANDLE db = Open(L"\\Things");
+        std::vector<std::string> states = {Dump(db)};
+        CEOID ids[3];
+        for (int i = 0; i < 3; ++i) {
+            ids[i] = Add(db, static_cast<WORD>(i), L"r");
+            states.push_back(Dump(db));
+        }
+        for (int i = 0; i < 2; ++i) {
+            SetNumber(db, ids[i], static_cast<short>(10 + i));  // two entries alike
+            states.push_back(Dump(db));
+        }
+        Add(db, 9, text.c_str());  // a long last entry
+        states.push_back(Dump(db));
+
+        Bytes bytes = FileBytes(L"Things.cedb");
+        Offsets at = EntryOffsets(bytes);
+        ASSERT_EQ(6u, at.size());
+        ASSERT_EQ(EntryLength(bytes, at[3]), EntryLength(bytes, at[4]));
+        c.apply(&bytes, at);
+        ASSERT_TRUE(WriteFileBytes(folder + L"Things.cedb", bytes));
+
+        HANDLE opened = Open(L"\\Things");
+        DWORD error = GetLastError();
+        EXPECT_EQ(bytes, FileBytes(L"Things.cedb"));
+        if (c.kept < 0) {
+            EXPECT_EQ(INVALID_HANDLE_VALUE, opened);
+            EXPECT_NE(0u, error);
+            EXPECT_NE(static_cast<DWORD>(ERROR_FILE_NOT_FOUND), error);
+            continue;
+        }
+        ASSERT_NE(INVALID_HANDLE_VALUE, opened);
+        EXPECT_EQ(states[c.kept], Dump(opened));
+        // The next change must not meet what the torn entry left behind.
+        ASSERT_EQ(ids[0], SetNumber(opened, ids[0], 99));
+        std::string after = Dump(opened);
+        HANDLE again = Open(L"\\Things");
+        ASSERT_NE(INVALID_HANDLE_VALUE, again);
+        EXPECT_EQ(after, Dump(again));
+    }
 }
 
 }  // namespace

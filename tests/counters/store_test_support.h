@@ -11,6 +11,7 @@ std::wstring MakeTestFolder(const std::wstring& tag);
 void RemoveFolder(const std::wstring& folder);
 
 bool ReadFileBytes(const std::wstring& path, std::vector<BYTE>* bytes);
+// Replaces the file's contents, also while the store has it open.
 bool WriteFileBytes(const std::wstring& path, const std::vector<BYTE>& bytes);
 
 // Path of the counter database's file in a store folder.

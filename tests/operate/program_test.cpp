@@ -4,33 +4,15 @@
 #include <windows.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "counters/counter_store.h"
+#include "support/program_runner.h"
 
 namespace {
 
 const wchar_t kSettingsKey[] = L"Software\\Apps\\Quillon Software Tallomat";
-
-std::wstring ProgramPath() {
-    wchar_t path[MAX_PATH];
-    GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring folder(path);
-    folder = folder.substr(0, folder.find_last_of(L'\\'));
-    // Test programs live beside the program in the build's bin folder.
-    return folder + L"\\Tallomat.exe";
-}
-
-HANDLE Start() {
-    std::wstring command = L"\"" + ProgramPath() + L"\"";
-    STARTUPINFOW startup = {sizeof(startup)};
-    PROCESS_INFORMATION process = {};
-    if (!CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &startup, &process))
-        return nullptr;
-    CloseHandle(process.hThread);
-    return process.hProcess;
-}
 
 bool Until(const std::function<bool()>& condition) {
     for (int i = 0; i < 500; ++i) {
@@ -100,13 +82,6 @@ void PressAt(HWND pane) {
     SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
 }
 
-DWORD WaitForExit(HANDLE process) {
-    DWORD code = STILL_ACTIVE;
-    if (WaitForSingleObject(process, 10000) == WAIT_OBJECT_0) GetExitCodeProcess(process, &code);
-    CloseHandle(process);
-    return code;
-}
-
 }  // namespace
 
 TEST(OperateProgram, TapHoldQuitAndRestart) {
@@ -120,8 +95,8 @@ TEST(OperateProgram, TapHoldQuitAndRestart) {
     AddBlankCounter();
     const SHORT start = StoredValue();
 
-    HANDLE process = Start();
-    ASSERT_NE(nullptr, process);
+    auto program = std::make_unique<Program>();
+    ASSERT_TRUE(program->Started());
     HWND pane = FrontPane();
     ASSERT_NE(nullptr, pane);
     PressAt(pane);
@@ -138,7 +113,8 @@ TEST(OperateProgram, TapHoldQuitAndRestart) {
     EXPECT_EQ(start + 1, StoredValue());
 
     Keys({VK_CONTROL, 'Q'});
-    EXPECT_EQ(0u, WaitForExit(process));
+    EXPECT_EQ(0u, program->WaitForExit());
+    program.reset();
     HKEY key;
     ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSettingsKey, 0, KEY_READ, &key));
     CEOID remembered = 0;
@@ -153,8 +129,8 @@ TEST(OperateProgram, TapHoldQuitAndRestart) {
     EXPECT_EQ(firstId, remembered);
 
     // After a restart the count goes on from the stored value.
-    process = Start();
-    ASSERT_NE(nullptr, process);
+    Program second;
+    ASSERT_TRUE(second.Started());
     pane = FrontPane();
     ASSERT_NE(nullptr, pane);
     PressAt(pane);
@@ -162,5 +138,5 @@ TEST(OperateProgram, TapHoldQuitAndRestart) {
     Mouse(MOUSEEVENTF_LEFTUP);
     EXPECT_TRUE(Until([&] { return StoredValue() == start + 2; }));
     PostMessageW(GetParent(pane), WM_CLOSE, 0, 0);
-    EXPECT_EQ(0u, WaitForExit(process));
+    EXPECT_EQ(0u, second.WaitForExit());
 }

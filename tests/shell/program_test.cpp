@@ -6,28 +6,11 @@
 #include "pocketpc/aygshell.h"
 #include "shell/application.h"
 #include "shell/window_class_info.h"
+#include "support/program_runner.h"
 
 namespace {
 
 const wchar_t kSettingsKey[] = L"Software\\Apps\\Quillon Software Tallomat";
-
-std::wstring ProgramPath() {
-    wchar_t path[MAX_PATH];
-    GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring folder(path);
-    return folder.substr(0, folder.find_last_of(L'\\') + 1) + L"Tallomat.exe";
-}
-
-HANDLE Start() {
-    std::wstring command = L"\"" + ProgramPath() + L"\"";
-    STARTUPINFOW startup = {sizeof(startup)};
-    PROCESS_INFORMATION process = {};
-    if (!CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &startup, &process))
-        return nullptr;
-    CloseHandle(process.hThread);
-    return process.hProcess;
-}
 
 // The main window class of the program, as its application object names it.
 std::wstring MainClassName() {
@@ -50,12 +33,6 @@ int CountWindows(const std::wstring& className) {
          w = FindWindowExW(nullptr, w, className.c_str(), nullptr))
         ++count;
     return count;
-}
-
-DWORD WaitForExit(HANDLE process) {
-    DWORD code = STILL_ACTIVE;
-    if (WaitForSingleObject(process, 10000) == WAIT_OBJECT_0) GetExitCodeProcess(process, &code);
-    return code;
 }
 
 void PressCtrl(WORD key) {
@@ -82,8 +59,8 @@ bool KeyExists() {
 TEST(Program, OneCopyRunsAndCtrlQEndsItWithZero) {
     const std::wstring className = MainClassName();
     ASSERT_EQ(CountWindows(className), 0);
-    HANDLE first = Start();
-    ASSERT_NE(first, nullptr);
+    Program first;
+    ASSERT_TRUE(first.Started());
     HWND window = WaitForWindow(className);
     ASSERT_NE(window, nullptr);
 
@@ -99,10 +76,9 @@ TEST(Program, OneCopyRunsAndCtrlQEndsItWithZero) {
     HWND other = CreateWindowExW(0, L"STATIC", L"other", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50,
                                  nullptr, nullptr, nullptr, nullptr);
     SetForegroundWindow(other);
-    HANDLE second = Start();
-    ASSERT_NE(second, nullptr);
-    EXPECT_EQ(WaitForExit(second), 0u);
-    CloseHandle(second);
+    Program second;
+    ASSERT_TRUE(second.Started());
+    EXPECT_EQ(second.WaitForExit(), 0u);
     EXPECT_EQ(CountWindows(className), 1);
     EXPECT_EQ(GetForegroundWindow(), window);
     EXPECT_FALSE(KeyExists());
@@ -112,18 +88,16 @@ TEST(Program, OneCopyRunsAndCtrlQEndsItWithZero) {
     SetForegroundWindow(window);
     for (int i = 0; i < 50 && GetForegroundWindow() != window; ++i) Sleep(20);
     PressCtrl('Q');
-    EXPECT_EQ(WaitForExit(first), 0u);
-    CloseHandle(first);
+    EXPECT_EQ(first.WaitForExit(), 0u);
     EXPECT_EQ(CountWindows(className), 0);
 }
 
 TEST(Program, CloseEndsWithZero) {
     const std::wstring className = MainClassName();
-    HANDLE process = Start();
-    ASSERT_NE(process, nullptr);
+    Program program;
+    ASSERT_TRUE(program.Started());
     HWND window = WaitForWindow(className);
     ASSERT_NE(window, nullptr);
     PostMessageW(window, WM_CLOSE, 0, 0);
-    EXPECT_EQ(WaitForExit(process), 0u);
-    CloseHandle(process);
+    EXPECT_EQ(program.WaitForExit(), 0u);
 }
