@@ -91,9 +91,28 @@ void CounterPane::DrawPicture(HDC dc, HDC memory, HBITMAP picture, int x, int y)
 
 LRESULT CounterPane::OnPaint() {
     PAINTSTRUCT paint;
-    HDC dc = BeginPaint(window, &paint);
+    HDC screen = BeginPaint(window, &paint);
     RECT k;
     GetClientRect(window, &k);
+    // Drawn off screen and copied in one step: one transfer to the display instead of one for
+    // each picture and text, and no half-drawn pane on the way.
+    HDC canvas = CreateCompatibleDC(screen);
+    HBITMAP surface = canvas ? CreateCompatibleBitmap(screen, k.right, k.bottom) : nullptr;
+    if (surface) {
+        HGDIOBJ previous = SelectObject(canvas, surface);
+        Draw(canvas, k);
+        BitBlt(screen, 0, 0, k.right, k.bottom, canvas, 0, 0, SRCCOPY);
+        SelectObject(canvas, previous);
+        DeleteObject(surface);
+    } else {
+        Draw(screen, k);
+    }
+    if (canvas) DeleteDC(canvas);
+    EndPaint(window, &paint);
+    return 0;
+}
+
+void CounterPane::Draw(HDC dc, const RECT& k) {
     RECT t = paneSkin->TextRect(index);
     HDC memory = CreateCompatibleDC(dc);
     HGDIOBJ oldFont = GetCurrentObject(dc, OBJ_FONT);
@@ -192,9 +211,7 @@ LRESULT CounterPane::OnPaint() {
     }
 
     SelectObject(dc, oldFont);
-    EndPaint(window, &paint);
     if (memory) DeleteDC(memory);
-    return 0;
 }
 
 DWORD CounterPane::SetValue(int requested) {

@@ -54,6 +54,8 @@ public:
     CEOID counterId = 0;
 
 private:
+    // The nine steps of the paint onto dc, whose client rectangle is k.
+    void Draw(HDC dc, const RECT& k);
     void DrawPicture(HDC dc, HDC memory, HBITMAP picture, int x, int y);
 };
 
