@@ -4,8 +4,8 @@
 
 namespace {
 
-LRESULT CALLBACK OwnerProc(HWND owner, UINT message, WPARAM wParam, LPARAM lParam,
-                           UINT_PTR id, DWORD_PTR data) {
+LRESULT CALLBACK OwnerProc(HWND owner, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                           DWORD_PTR data) {
     auto popup = reinterpret_cast<HWND>(data);
     switch (message) {
     case WM_ENABLE:

@@ -82,7 +82,8 @@ void CounterListWindow::EditActivatedRow() {
     CounterRecord counter;
     if (ReadCounterById(id, &counter) != 0) return;
     CounterPropertiesDialog dialog(&counter, id, FALSE);
-    if (dialog.DoModal(instance, window, 0) == IDOK) ListView_SetItemText(listView, row, 0, counter.name);
+    if (dialog.DoModal(instance, window, 0) == IDOK)
+        ListView_SetItemText(listView, row, 0, counter.name);
 }
 
 CounterListClassInfo::CounterListClassInfo(LPCWSTR className, WNDPROC windowProc)

@@ -186,9 +186,8 @@ BOOL CounterPropertiesDialog::OnCommand(HWND control, WORD id, WORD code) {
         // Choosing a sound plays it, whether the Sound box is ticked or not.
         if (code == CBN_SELENDOK) {
             LRESULT entry = SendDlgItemMessageW(window, IDC_SOUND, CB_GETCURSEL, 0, 0);
-            if (entry != CB_ERR &&
-                SendDlgItemMessageW(window, IDC_SOUND, CB_GETLBTEXTLEN, entry, 0) <
-                    kCounterFileLength) {
+            if (entry != CB_ERR && SendDlgItemMessageW(window, IDC_SOUND, CB_GETLBTEXTLEN, entry,
+                                                       0) < kCounterFileLength) {
                 SendDlgItemMessageW(window, IDC_SOUND, CB_GETLBTEXT, entry,
                                     reinterpret_cast<LPARAM>(counter->sound));
                 if (TheApplication()) PlayCounterSound(*TheApplication(), counter->sound);
@@ -348,7 +347,8 @@ void CounterPropertiesDialog::OnDrawItem(DRAWITEMSTRUCT* item) {
         }
         HGDIOBJ old = SelectObject(dc, GetStockObject(HOLLOW_BRUSH));
         Rectangle(dc, r.left, r.top, r.right, r.bottom);
-        if (item->CtlID == IDC_PICTURE_CENTRE) Rectangle(dc, r.left, r.top + 1, r.right, r.bottom - 1);
+        if (item->CtlID == IDC_PICTURE_CENTRE)
+            Rectangle(dc, r.left, r.top + 1, r.right, r.bottom - 1);
         SelectObject(dc, old);
         break;
     }

@@ -12,6 +12,7 @@
 #include "pocketpc/aygshell.h"
 #include "resource.h"
 #include "shell/application.h"
+#include "support/screen_capture.h"
 #include "shell/main_frame.h"
 #include "views/hardware_buttons_dialog.h"
 
@@ -22,48 +23,6 @@ std::wstring shots[kShots];
 HWND frame = nullptr;
 std::function<void(HWND)> onDialog;
 
-void Pump() {
-    MSG message;
-    for (int round = 0; round < 20; ++round) {
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&message);
-            DispatchMessageW(&message);
-        }
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-    }
-}
-
-// The whole screen as a 24-bit .bmp file.
-bool CaptureScreen(const std::wstring& path) {
-    int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, width, height, screen, 0, 0, SRCCOPY);
-    SelectObject(memory, old);
-
-    BITMAPINFOHEADER info = {sizeof info, width, height, 1, 24, BI_RGB};
-    DWORD stride = (width * 3 + 3) & ~3;
-    std::string pixels(stride * height, '\0');
-    GetDIBits(memory, bitmap, 0, height, &pixels[0], reinterpret_cast<BITMAPINFO*>(&info),
-              DIB_RGB_COLORS);
-    BITMAPFILEHEADER file = {0x4D42, static_cast<DWORD>(sizeof file + sizeof info + pixels.size()),
-                             0, 0, sizeof file + sizeof info};
-    DeleteObject(bitmap);
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
-
-    HANDLE out = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    if (out == INVALID_HANDLE_VALUE) return false;
-    DWORD written;
-    bool ok = WriteFile(out, &file, sizeof file, &written, nullptr) &&
-              WriteFile(out, &info, sizeof info, &written, nullptr) &&
-              WriteFile(out, pixels.data(), static_cast<DWORD>(pixels.size()), &written, nullptr);
-    CloseHandle(out);
-    return ok;
-}
-
 // Runs the main frame's command; `act` runs on its dialog once that is up.
 void RunDialog(WORD command, std::function<void(HWND)> act) {
     onDialog = std::move(act);
@@ -71,11 +30,11 @@ void RunDialog(WORD command, std::function<void(HWND)> act) {
         HWND dialog = GetActiveWindow();
         if (!dialog || dialog == frame || !IsWindowVisible(dialog)) return;
         KillTimer(nullptr, timer);
-        Pump();
+        PumpForPaint();
         onDialog(dialog);
     });
     SendMessageW(frame, WM_COMMAND, MAKEWPARAM(command, 0), 0);
-    Pump();
+    PumpForPaint();
 }
 
 void AddButton(int number) {
@@ -143,7 +102,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     frame = main->window;
     ShowWindow(frame, SW_SHOW);
     UpdateWindow(frame);
-    Pump();
+    PumpForPaint();
     bool ok = CaptureScreen(shots[0]);
 
     RunDialog(IDM_ABOUT, [&](HWND about) {
@@ -159,7 +118,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
         SendMessageW(list, CB_SETCURSEL, 0, 0);  // the first in the list: ember.ini
         SendMessageW(skins, WM_COMMAND, MAKEWPARAM(IDC_SKIN_FILES, CBN_SELENDOK),
                      reinterpret_cast<LPARAM>(list));
-        Pump();
+        PumpForPaint();
         ok = CaptureScreen(shots[3]) && ok;
         PostMessageW(skins, WM_COMMAND, IDOK, 0);
     });

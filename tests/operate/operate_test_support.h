@@ -13,6 +13,7 @@
 #include "shell/main_frame.h"
 #include "skins/counter_pane.h"
 #include "skins/skin.h"
+#include "support/clipboard_text.h"
 #include "views/counter_list_window.h"
 #include "views/views_test_support.h"
 
@@ -39,19 +40,6 @@ const char kTestSkin[] =
     "ValueFontWeight=700\r\nValueFontColor=0,0,255\r\nNameFontName=Tahoma\r\n"
     "NameFontSize=9\r\nNameFontColor=255,0,0\r\n"
     "[SmallView]\r\nUndoRect=253,95,268,145\r\nValueFontColor=0,0,255\r\n";
-
-inline std::wstring ClipboardText() {
-    std::wstring text;
-    if (!OpenClipboard(nullptr)) return text;
-    if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
-        if (auto* chars = static_cast<const wchar_t*>(GlobalLock(data))) {
-            text = chars;
-            GlobalUnlock(data);
-        }
-    }
-    CloseClipboard();
-    return text;
-}
 
 class OperateTest : public ViewsTest {
 protected:

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "counters/counter_clipboard.h"
+#include "support/clipboard_text.h"
 
 namespace {
 
@@ -12,19 +13,6 @@ CounterRecord Counter(LPCWSTR name, SHORT value) {
     wcscpy(record.name, name);
     record.value = value;
     return record;
-}
-
-std::wstring ClipboardText() {
-    std::wstring text;
-    if (!OpenClipboard(nullptr)) return L"<not opened>";
-    if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
-        if (auto* chars = static_cast<const wchar_t*>(GlobalLock(data))) {
-            text = chars;
-            GlobalUnlock(data);
-        }
-    }
-    CloseClipboard();
-    return text;
 }
 
 void PutText(const std::wstring& text) {

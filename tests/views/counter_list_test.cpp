@@ -21,9 +21,9 @@ protected:
     CounterListWindow* MakeList(int width) {
         parent = CreateWindowExW(0, L"STATIC", L"frame", WS_POPUP | WS_VISIBLE, 0, 0, width, 268,
                                  nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
-        auto* list = static_cast<CounterListWindow*>(TheCounterListClass.Create(
-            0, L"Counter List", WS_CHILD | WS_VISIBLE, 0, 0, width, 268, parent, nullptr,
-            GetModuleHandleW(nullptr), nullptr));
+        auto* list = static_cast<CounterListWindow*>(
+            TheCounterListClass.Create(0, L"Counter List", WS_CHILD | WS_VISIBLE, 0, 0, width, 268,
+                                       parent, nullptr, GetModuleHandleW(nullptr), nullptr));
         EXPECT_NE(nullptr, list);
         if (list) {
             EXPECT_NE(nullptr, list->listView);
@@ -71,7 +71,8 @@ TEST_F(CounterListTest, EmptyStoreGivesOnlyTheHeaders) {
     EXPECT_STREQ(L"Name", name);
     EXPECT_STREQ(L"Value", value);
     LONG_PTR style = GetWindowLongPtrW(list->listView, GWL_STYLE);
-    EXPECT_EQ(static_cast<LONG_PTR>(LVS_REPORT | LVS_SINGLESEL), style & (LVS_TYPEMASK | LVS_SINGLESEL));
+    EXPECT_EQ(static_cast<LONG_PTR>(LVS_REPORT | LVS_SINGLESEL),
+              style & (LVS_TYPEMASK | LVS_SINGLESEL));
     EXPECT_EQ(static_cast<DWORD>(LVS_EX_FULLROWSELECT | LVS_EX_ONECLICKACTIVATE),
               ListView_GetExtendedListViewStyle(list->listView) &
                   (LVS_EX_FULLROWSELECT | LVS_EX_ONECLICKACTIVATE));

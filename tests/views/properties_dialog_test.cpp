@@ -291,15 +291,16 @@ TEST_F(PropertiesDialogTest, MissingFoldersGiveEmptyChoices) {
 TEST_F(PropertiesDialogTest, ActionButtonsAndCheckBoxes) {
     CEOID id = Add(L"Cups", 0);
     LRESULT upState = 0, downState = 0;
-    EXPECT_EQ(IDOK, Run(id, FALSE, [&](HWND d) {
-                  EXPECT_TRUE(SendDlgItemMessageW(d, IDC_ACTION_UP, BM_GETSTATE, 0, 0) & BST_PUSHED);
-                  Press(d, IDC_ACTION_DOWN);
-                  upState = SendDlgItemMessageW(d, IDC_ACTION_UP, BM_GETSTATE, 0, 0);
-                  downState = SendDlgItemMessageW(d, IDC_ACTION_DOWN, BM_GETSTATE, 0, 0);
-                  CheckDlgButton(d, IDC_LOCKED, BST_CHECKED);
-                  CheckDlgButton(d, IDC_SHOW_NAME, BST_UNCHECKED);
-                  Press(d, IDOK);
-              }));
+    EXPECT_EQ(
+        IDOK, Run(id, FALSE, [&](HWND d) {
+            EXPECT_TRUE(SendDlgItemMessageW(d, IDC_ACTION_UP, BM_GETSTATE, 0, 0) & BST_PUSHED);
+            Press(d, IDC_ACTION_DOWN);
+            upState = SendDlgItemMessageW(d, IDC_ACTION_UP, BM_GETSTATE, 0, 0);
+            downState = SendDlgItemMessageW(d, IDC_ACTION_DOWN, BM_GETSTATE, 0, 0);
+            CheckDlgButton(d, IDC_LOCKED, BST_CHECKED);
+            CheckDlgButton(d, IDC_SHOW_NAME, BST_UNCHECKED);
+            Press(d, IDOK);
+        }));
     EXPECT_FALSE(upState & BST_PUSHED);
     EXPECT_TRUE(downState & BST_PUSHED);
     CounterRecord after = Read(id);

@@ -8,6 +8,7 @@
 #include "pocketpc/aygshell.h"
 #include "resource.h"
 #include "shell/application.h"
+#include "support/screen_capture.h"
 #include "views/counter_list_window.h"
 #include "views/counter_properties_dialog.h"
 
@@ -15,48 +16,6 @@ namespace {
 
 std::wstring listShot, dialogShot;
 CEOID cupsId = 0;
-
-void Pump() {
-    MSG message;
-    for (int round = 0; round < 20; ++round) {
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&message);
-            DispatchMessageW(&message);
-        }
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-    }
-}
-
-// The whole screen as a 24-bit .bmp file.
-bool CaptureScreen(const std::wstring& path) {
-    int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, width, height, screen, 0, 0, SRCCOPY);
-    SelectObject(memory, old);
-
-    BITMAPINFOHEADER info = {sizeof info, width, height, 1, 24, BI_RGB};
-    DWORD stride = (width * 3 + 3) & ~3;
-    std::string pixels(stride * height, '\0');
-    GetDIBits(memory, bitmap, 0, height, &pixels[0], reinterpret_cast<BITMAPINFO*>(&info),
-              DIB_RGB_COLORS);
-    BITMAPFILEHEADER file = {0x4D42, static_cast<DWORD>(sizeof file + sizeof info + pixels.size()), 0,
-                             0, sizeof file + sizeof info};
-    DeleteObject(bitmap);
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
-
-    HANDLE out = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    if (out == INVALID_HANDLE_VALUE) return false;
-    DWORD written;
-    bool ok = WriteFile(out, &file, sizeof file, &written, nullptr) &&
-              WriteFile(out, &info, sizeof info, &written, nullptr) &&
-              WriteFile(out, pixels.data(), static_cast<DWORD>(pixels.size()), &written, nullptr);
-    CloseHandle(out);
-    return ok;
-}
 
 void AddCounter(LPCWSTR name, SHORT value, WORD position, LPCWSTR image, LPCWSTR sound) {
     DWORD shown = 0;
@@ -75,7 +34,7 @@ void CALLBACK CaptureDialog(HWND, UINT, UINT_PTR timer, DWORD) {
     HWND dialog = FindWindowW(L"#32770", L"Counter Edit");
     if (!dialog || !IsWindowVisible(dialog)) return;
     KillTimer(nullptr, timer);
-    Pump();
+    PumpForPaint();
     CaptureScreen(dialogShot);
     PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
 }
@@ -116,7 +75,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     SHCreateMenuBar(&bar);
     TheCounterListClass.Create(0, L"Counter List", WS_CHILD | WS_VISIBLE, 0, 0, width, height,
                                frame, nullptr, instance, nullptr);
-    Pump();
+    PumpForPaint();
     bool ok = CaptureScreen(listShot);
 
     CounterRecord cups;

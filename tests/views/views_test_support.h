@@ -105,7 +105,8 @@ private:
         HWND box = FindWindowW(L"#32770", next->caption_.c_str());
         if (!box || !IsWindowVisible(box)) {
             if (static_cast<LONG>(GetTickCount() - next->deadline_) > 0) {
-                ADD_FAILURE() << "no window captioned " << std::string(next->caption_.begin(), next->caption_.end());
+                ADD_FAILURE() << "no window captioned "
+                              << std::string(next->caption_.begin(), next->caption_.end());
                 pending_.erase(pending_.begin());
             }
             return;
@@ -133,7 +134,8 @@ inline std::wstring ControlText(HWND dialog, int id) {
 inline std::wstring MessageText(HWND box) { return ControlText(box, 0xFFFF); }
 
 inline void Press(HWND dialog, int id, WORD code = BN_CLICKED) {
-    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, code), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, code),
+                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
 }
 
 inline std::vector<std::wstring> ComboEntries(HWND dialog, int id) {
