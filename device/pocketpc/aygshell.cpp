@@ -22,7 +22,7 @@ void PlaceDoneButton(HWND dialog) {
     // An owned button notifies its owner; IDOK makes it end the dialog like the handheld's ok.
     SetWindowLongPtrW(done, GWLP_ID, IDOK);
     SendMessageW(done, WM_SETFONT, SendMessageW(dialog, WM_GETFONT, 0, 0), FALSE);
-    FollowOwnerEnabledState(dialog, done);
+    FollowOwner(dialog, done);
 }
 }  // namespace
 

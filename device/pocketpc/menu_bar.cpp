@@ -180,7 +180,7 @@ BOOL SHCreateMenuBar(SHMENUBARINFO* info) {
             SendMessageW(bar->toolbar, TB_ADDBUTTONSW, buttons.size(),
                          reinterpret_cast<LPARAM>(buttons.data()));
     }
-    FollowOwnerEnabledState(info->hwndParent, window);
+    FollowOwner(info->hwndParent, window);
     info->hwndMB = window;
     return TRUE;
 }
