@@ -12,6 +12,8 @@ WindowClassInfo::WindowClassInfo(LPCWSTR name, WNDPROC windowProc)
 BOOL WindowClassInfo::Register(HINSTANCE instance) {
     if (registered) return TRUE;
     windowClass.hInstance = instance;
+    // A stylus needs no pointer, but a mouse over the window does.
+    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     if (!RegisterClassW(&windowClass)) {
         MessageBeep(0);
         return FALSE;
