@@ -13,6 +13,7 @@
 #include "counters/counter_store.h"
 #include "pocketpc/object_store_file.h"
 #include "store_test_support.h"
+#include "support/bench_common.h"
 
 namespace {
 
@@ -46,12 +47,6 @@ Summary Summarise(std::vector<LONGLONG> samples) {
 
 void Print(const char* what, const Summary& s) {
     printf("%-46s median %8.1f us   p99 %8.1f us\n", what, s.median, s.p99);
-}
-
-// A compared figure: at most `target`.
-void Result(const char* name, double ratio, double target) {
-    printf("RESULT %s ratio=%.2f target=%g %s\n", name, ratio, target,
-           ratio <= target ? "met" : "missed");
 }
 
 // Writes the bytes to a new file beside `path`, flushes it and moves it over `path`.
@@ -175,10 +170,10 @@ int main() {
     Print("WriteCounterValue", s);
     Print("floor: same bytes in place + flush", f);
     Print("rewrite beside + flush + move (before journal)", w);
-    Result("write_median_vs_inplace_floor", s.median / f.median, 2);
-    Result("write_p99_vs_inplace_floor_p99", s.p99 / f.p99, 2);
-    Result("write_median_vs_rewrite", s.median / w.median, 1.5);
-    Result("write_p99_vs_2ms", s.p99 / 2000, 1);
+    PrintResult("write_median_vs_inplace_floor", s.median / f.median, 2);
+    PrintResult("write_p99_vs_inplace_floor_p99", s.p99 / f.p99, 2);
+    PrintResult("write_median_vs_rewrite", s.median / w.median, 1.5);
+    PrintResult("write_p99_vs_2ms", s.p99 / 2000, 1);
 
     // Folds: fill the journal to the last entry that fits, open it, then the write that folds.
     std::vector<LONGLONG> folds, fullOpens, emptyOpens;

@@ -72,23 +72,11 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     if (__argc < 1 + kShots) return 2;
     for (int i = 0; i < kShots; ++i) shots[i] = __wargv[1 + i];
     Application application(instance, nullptr, SW_SHOW);
-    std::wstring media = L"" TALLOMAT_MEDIA_DIR;
-    application.WriteValue(L"Path", REG_SZ, media.c_str(),
-                           static_cast<DWORD>((media.size() + 1) * sizeof(wchar_t)));
     application.DeleteValue(L"SkinFile");
     for (int number = 1; number <= 4; ++number) AddButton(number);
 
     // Two counters, one bound to button 2, in a store of this run's own.
-    wchar_t store[MAX_PATH];
-    GetTempPathW(MAX_PATH, store);
-    lstrcatW(store, L"tallomat-dialog-screenshots\\");
-    CreateDirectoryW(store, nullptr);
-    DeleteFileW((std::wstring(store) + L"Tallomat.cedb").c_str());
-    SetObjectStoreFolder(store);
-    OpenCounterStore(nullptr);
-    CounterRecord sample;
-    CEOID sampleId;
-    if (ReadCounterAt(0, &sample, &sampleId) == 0) DeleteCounter(sampleId);
+    UseMediaAndEmptyStore(application, L"" TALLOMAT_MEDIA_DIR, L"tallomat-dialog-screenshots");
     AddCounter(L"Cups", 12, L"cup.jpg", 0);
     AddCounter(L"Laps", 7, L"sun.jpg", 0xC2);
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "bench_common.h"
+#include "support/bench_common.h"
 #include "counters/counter_store.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // pane-sized bitmap to the screen, in the same run.
 #include <string>
 
-#include "bench_common.h"
+#include "support/bench_common.h"
 #include "counters/counter_store.h"
 #include "pocketpc/aygshell.h"
 #include "counters/store_test_support.h"

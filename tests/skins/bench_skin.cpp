@@ -8,33 +8,22 @@
 #include "skin_test_support.h"
 #include "skins/image_decoder.h"
 #include "skins/skin.h"
+#include "support/bench_common.h"
 
 namespace {
 
 const std::wstring kMediaFolder = L"" TALLOMAT_MEDIA_DIR;
 const double kPreloadBudgetMs = 20.0;
 
-double Now() {
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER counter;
-    QueryPerformanceCounter(&counter);
-    return static_cast<double>(counter.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
-}
-
 template <typename Work>
 double Median(int runs, Work work) {
     std::vector<double> times;
     for (int i = 0; i < runs; ++i) {
-        double start = Now();
+        double start = NowMs();
         work();
-        times.push_back(Now() - start);
+        times.push_back(NowMs() - start);
     }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    return Percentile(times, 0.5);
 }
 
 size_t ReadWhole(LPCWSTR path) {
@@ -77,9 +66,9 @@ int main() {
     TestWindow frame;
     const int panes = 6;
 
-    double start = Now();
+    double start = NowMs();
     Skin skin(frame.window, panes, settings.application);
-    double first = Now() - start;
+    double first = NowMs() - start;
     if (skin.ButtonFace(5) == nullptr) {
         printf("bench_skin: the default skin did not load from %ls\n", skin.FilePath());
         return 1;
@@ -91,9 +80,9 @@ int main() {
     std::vector<double> preloads;
     for (int i = 0; i < runs; ++i) {
         skin.Clear();
-        double at = Now();
+        double at = NowMs();
         skin.Preload(panes);
-        preloads.push_back(Now() - at);
+        preloads.push_back(NowMs() - at);
     }
     std::sort(preloads.begin(), preloads.end());
     double preload = preloads[preloads.size() / 2];
@@ -135,7 +124,6 @@ int main() {
            paint / readOnce);
     // The compared figure: the cold Preload against its budget of 20 ms.
     const double ratio = preload / kPreloadBudgetMs;
-    printf("RESULT skin_cold_preload_vs_20ms ratio=%.2f target=1 %s\n", ratio,
-           ratio <= 1 ? "met" : "missed");
+    PrintResult("skin_cold_preload_vs_20ms", ratio, 1);
     return 0;
 }

@@ -1,10 +1,31 @@
-// For the programs that make the README's pictures: letting windows paint, and the whole screen
-// as a .bmp file.
+// For the programs that make the README's pictures: the shipped media and an empty counter
+// store, letting windows paint, and the whole screen as a .bmp file.
 #pragma once
 
 #include <windows.h>
 
 #include <string>
+
+#include "counters/counter_store.h"
+#include "shell/application.h"
+
+// The install path at the media folder, and the counter store in a temporary folder of the
+// given name, emptied of every counter.
+inline void UseMediaAndEmptyStore(Application& application, const std::wstring& media,
+                                  const std::wstring& storeName) {
+    application.WriteValue(L"Path", REG_SZ, media.c_str(),
+                           static_cast<DWORD>((media.size() + 1) * sizeof(wchar_t)));
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    std::wstring store = std::wstring(temp) + storeName + L"\\";
+    CreateDirectoryW(store.c_str(), nullptr);
+    DeleteFileW((store + L"Tallomat.cedb").c_str());
+    SetObjectStoreFolder(store.c_str());
+    OpenCounterStore(nullptr);
+    CounterRecord sample;
+    CEOID sampleId;
+    if (ReadCounterAt(0, &sample, &sampleId) == 0) DeleteCounter(sampleId);
+}
 
 // Handles whatever is queued for about 200 ms, so that windows have painted.
 inline void PumpForPaint() {

@@ -46,21 +46,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     listShot = __wargv[1];
     dialogShot = __wargv[2];
     Application application(instance, nullptr, SW_SHOW);
-    std::wstring media = L"" TALLOMAT_MEDIA_DIR;
-    application.WriteValue(L"Path", REG_SZ, media.c_str(),
-                           static_cast<DWORD>((media.size() + 1) * sizeof(wchar_t)));
-
     // Four counters, one of them not shown, in a store of this run's own.
-    wchar_t store[MAX_PATH];
-    GetTempPathW(MAX_PATH, store);
-    lstrcatW(store, L"tallomat-screenshots\\");
-    CreateDirectoryW(store, nullptr);
-    DeleteFileW((std::wstring(store) + L"Tallomat.cedb").c_str());
-    SetObjectStoreFolder(store);
-    OpenCounterStore(nullptr);
-    CounterRecord sample;
-    CEOID sampleId;
-    if (ReadCounterAt(0, &sample, &sampleId) == 0) DeleteCounter(sampleId);
+    UseMediaAndEmptyStore(application, L"" TALLOMAT_MEDIA_DIR, L"tallomat-screenshots");
     AddCounter(L"Cups", 12, 0, L"cup.jpg", L"click.wav");
     AddCounter(L"Laps", -3, 1, L"", L"");
     AddCounter(L"Pages", 240, 2, L"", L"");

@@ -1,4 +1,4 @@
-// Timing helpers of the operate benchmarks.
+// Timing and result lines shared by the benchmarks.
 #pragma once
 
 #include <windows.h>
