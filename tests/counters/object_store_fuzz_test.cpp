@@ -15,6 +15,7 @@
 #include "pocketpc/object_store.h"
 #include "pocketpc/object_store_file.h"
 #include "store_test_support.h"
+#include "support/guarded_input.h"
 #include "version1_store.h"
 
 namespace {
@@ -155,36 +156,6 @@ void RunChanges(History* h) {
     v.ulVal = 0x7FF;
     h->Set(d, kWord, v);
 }
-
-// Input bytes placed so that they end right before an inaccessible page.
-class GuardedInput {
-public:
-    GuardedInput() {
-        SYSTEM_INFO info;
-        GetSystemInfo(&info);
-        page = info.dwPageSize;
-        capacity = 64 * page;
-        base = static_cast<BYTE*>(
-            VirtualAlloc(nullptr, capacity + page, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
-        DWORD old;
-        VirtualProtect(base + capacity, page, PAGE_NOACCESS, &old);
-    }
-    ~GuardedInput() { VirtualFree(base, 0, MEM_RELEASE); }
-    GuardedInput(const GuardedInput&) = delete;
-    GuardedInput& operator=(const GuardedInput&) = delete;
-
-    const BYTE* Place(const Bytes& bytes) {
-        BYTE* start = base + capacity - bytes.size();
-        if (!bytes.empty()) memcpy(start, bytes.data(), bytes.size());
-        return start;
-    }
-    size_t Capacity() const { return capacity; }
-
-private:
-    BYTE* base;
-    size_t page;
-    size_t capacity;
-};
 
 Bytes Mutate(Random& random, const std::vector<const Bytes*>& seeds, Bytes bytes, size_t limit,
              std::string* how) {
@@ -343,7 +314,7 @@ TEST(ObjectStoreFuzz, MutatedTruncatedAndSplicedFiles) {
         const Bytes& seed = seeds[random.Below(seeds.size())];
         std::string how;
         Bytes input = Mutate(random, seedList, seed, guarded.Capacity(), &how);
-        const BYTE* placed = guarded.Place(input);
+        const BYTE* placed = guarded.Place(input.data(), input.size());
         DatabaseImage image;
         JournalState journal;
         bool accepted = ParseDatabase(placed, input.size(), &image, &journal);

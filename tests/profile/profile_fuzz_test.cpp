@@ -11,6 +11,7 @@
 #include "profile/profile_reader.h"
 #include "profile/profile_steps.h"
 #include "profile/test_files.h"
+#include "support/guarded_input.h"
 #include "skins/skin.h"
 
 struct CorpusEntry {
@@ -135,37 +136,6 @@ std::string Mutate(Random& random, std::string text) {
     return text;
 }
 
-// Input bytes placed so that they end right before an inaccessible page: any read past the
-// input faults.
-class GuardedInput {
-public:
-    GuardedInput() {
-        SYSTEM_INFO info;
-        GetSystemInfo(&info);
-        page = info.dwPageSize;
-        capacity = 64 * page;
-        base = static_cast<char*>(
-            VirtualAlloc(nullptr, capacity + page, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
-        DWORD old;
-        VirtualProtect(base + capacity, page, PAGE_NOACCESS, &old);
-    }
-    ~GuardedInput() { VirtualFree(base, 0, MEM_RELEASE); }
-    GuardedInput(const GuardedInput&) = delete;
-    GuardedInput& operator=(const GuardedInput&) = delete;
-
-    ProfileBytes Place(const std::string& text) {
-        size_t size = text.size() < capacity ? text.size() : capacity;
-        char* start = base + capacity - size;
-        memcpy(start, text.data(), size);
-        return ProfileBytes{start, size};
-    }
-
-private:
-    char* base;
-    size_t page;
-    size_t capacity;
-};
-
 constexpr size_t kCanary = 32;
 const char kMissingMark[] =
     "\x01"
@@ -196,7 +166,8 @@ struct Failure {
 };
 
 void Exercise(Random& random, const std::string& input, GuardedInput& guarded, Failure& failure) {
-    ProfileBytes bytes = guarded.Place(input);
+    size_t size = input.size() < guarded.Capacity() ? input.size() : guarded.Capacity();
+    ProfileBytes bytes{reinterpret_cast<const char*>(guarded.Place(input.data(), size)), size};
     for (int lookup = 0; lookup < 6; ++lookup) {
         const char* section = Pick(random, Sections);
         const char* key = Pick(random, Keys);
