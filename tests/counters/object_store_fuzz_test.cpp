@@ -15,7 +15,7 @@
 #include "pocketpc/object_store.h"
 #include "pocketpc/object_store_file.h"
 #include "store_test_support.h"
-#include "support/guarded_input.h"
+#include "support/fuzz_support.h"
 #include "version1_store.h"
 
 namespace {
@@ -31,22 +31,6 @@ const CEPROPID kReal = 0x00010005;  // CEVT_R8
 const CEPROPID kTime = 0x00010040;  // CEVT_FILETIME
 const CEPROPID kBlob = 0x00010041;
 const size_t kThroughFileEvery = 100;
-
-class Random {
-public:
-    explicit Random(uint64_t seed) : state(seed ? seed : 1) {}
-    uint64_t Next() {
-        state ^= state << 13;
-        state ^= state >> 7;
-        state ^= state << 17;
-        return state;
-    }
-    size_t Below(size_t n) { return n == 0 ? 0 : static_cast<size_t>(Next() % n); }
-    bool Chance(int percent) { return Below(100) < static_cast<size_t>(percent); }
-
-private:
-    uint64_t state;
-};
 
 size_t Iterations() {
     const char* text = getenv("TALLOMAT_FUZZ_ITERATIONS");

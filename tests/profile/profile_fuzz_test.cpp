@@ -11,7 +11,7 @@
 #include "profile/profile_reader.h"
 #include "profile/profile_steps.h"
 #include "profile/test_files.h"
-#include "support/guarded_input.h"
+#include "support/fuzz_support.h"
 #include "skins/skin.h"
 
 struct CorpusEntry {
@@ -23,22 +23,6 @@ extern const CorpusEntry FuzzCorpus[];
 extern const size_t FuzzCorpusSize;
 
 namespace {
-
-class Random {
-public:
-    explicit Random(uint64_t seed) : state(seed ? seed : 1) {}
-    uint64_t Next() {
-        state ^= state << 13;
-        state ^= state >> 7;
-        state ^= state << 17;
-        return state;
-    }
-    size_t Below(size_t n) { return n == 0 ? 0 : static_cast<size_t>(Next() % n); }
-    bool Chance(int percent) { return Below(100) < static_cast<size_t>(percent); }
-
-private:
-    uint64_t state;
-};
 
 const char* const Sections[] = {"Skin",      "Bitmaps", "CounterRect", "TextRect", "LargeView",
                                 "SmallView", "",        "skin"};

@@ -1,10 +1,28 @@
-// Fuzz input placed so that it ends right before an inaccessible page: any read past the input
-// faults.
+// For the fuzz runs: a small repeatable random source, and input placed so that it ends right
+// before an inaccessible page, where any read past the input faults.
 #pragma once
 
 #include <windows.h>
 
+#include <cstdint>
 #include <cstring>
+
+// xorshift64: the same seed gives the same run everywhere.
+class Random {
+public:
+    explicit Random(uint64_t seed) : state(seed ? seed : 1) {}
+    uint64_t Next() {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return state;
+    }
+    size_t Below(size_t n) { return n == 0 ? 0 : static_cast<size_t>(Next() % n); }
+    bool Chance(int percent) { return Below(100) < static_cast<size_t>(percent); }
+
+private:
+    uint64_t state;
+};
 
 class GuardedInput {
 public:
