@@ -23,7 +23,7 @@ $(BUILD)/wine-template/system.reg: | configure
 
 test: build $(BUILD)/wine-template/system.reg
 	@rm -rf $(BUILD)/wine-test && cp -a $(BUILD)/wine-template $(BUILD)/wine-test
-	@TALLOMAT_XVFB=1 $(SESSION) $(BUILD)/wine-test 1024x768x24 -- \
+	@TALLOMAT_XVFB=1 TALLOMAT_HEAP_CHECK=1 $(SESSION) $(BUILD)/wine-test 1024x768x24 -- \
 	    ctest --test-dir $(BUILD) --output-on-failure --timeout 600 -j 2
 
 run: build $(BUILD)/wine-template/system.reg

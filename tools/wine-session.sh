@@ -11,12 +11,13 @@ export WINELOADER=/usr/lib/wine/wine64 WINESERVER=/usr/lib/wine/wineserver
 
 xvfb_pid=""
 if [ -z "${DISPLAY:-}" ] || [ -n "${TALLOMAT_XVFB:-}" ]; then
-    n=90
-    while [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ]; do n=$((n + 1)); done
-    Xvfb :$n -screen 0 "$screen" -nolisten tcp >/dev/null 2>&1 &
+    # Xvfb picks a free display itself and reports it, so sessions started together never clash.
+    fifo=$(mktemp -u); mkfifo "$fifo"
+    Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
     xvfb_pid=$!
+    read -r n <"$fifo"; rm -f "$fifo"
+    if [ -z "$n" ]; then echo "wine-session.sh: Xvfb did not start" >&2; exit 1; fi
     export DISPLAY=:$n TALLOMAT_OWN_XVFB=1
-    for _ in $(seq 100); do [ -e /tmp/.X11-unix/X$n ] && break; sleep 0.05; done
 fi
 
 cleanup() {
@@ -41,6 +42,13 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
     "$WINESERVER" -w
 fi
 "$WINESERVER" -p
+# Heap checking for test runs: memory used after it was freed faults, and a fault ends the process.
+if [ -n "${TALLOMAT_HEAP_CHECK:-}" ]; then
+    "$WINELOADER" reg add 'HKLM\System\CurrentControlSet\Control\Session Manager' /v GlobalFlag \
+        /t REG_DWORD /d 0x30 /f >/dev/null 2>&1
+    "$WINELOADER" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger \
+        /d "" /f >/dev/null 2>&1
+fi
 # Without a window manager (our own Xvfb) Wine would wait for one on every window it shows.
 if [ -n "$xvfb_pid" ]; then
     "$WINELOADER" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
