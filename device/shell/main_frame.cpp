@@ -7,6 +7,7 @@
 #include "resource.h"
 #include "shell/about_dialog.h"
 #include "shell/application.h"
+#include "shell/save_failure.h"
 #include "skins/counter_pane.h"
 #include "skins/skin.h"
 #include "skins/skin_dialog.h"
@@ -58,6 +59,55 @@ int MainFrame::OnCreate(HWND hwnd, CREATESTRUCTW* create) {
     return 0;
 }
 
+void MainFrame::OnClose() {
+    if (EndModalWindow()) {
+        PostMessageW(window, WM_CLOSE, 0, 0);
+        return;
+    }
+    FrameWindow::OnClose();
+}
+
+namespace {
+// The visible dialog box (or message box) of this thread that `owner` owns, or null.
+HWND OwnedDialog(HWND owner) {
+    struct Search {
+        HWND owner;
+        HWND found;
+    } search = {owner, nullptr};
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND candidate, LPARAM param) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(param);
+            WCHAR className[16] = L"";
+            if (GetWindow(candidate, GW_OWNER) != s->owner || !IsWindowVisible(candidate) ||
+                !GetClassNameW(candidate, className, ARRAYSIZE(className)) ||
+                lstrcmpW(className, L"#32770") != 0)
+                return TRUE;
+            s->found = candidate;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+}  // namespace
+
+bool MainFrame::EndModalWindow() {
+    GUITHREADINFO thread = {};
+    thread.cbSize = sizeof thread;
+    if (GetGUIThreadInfo(GetCurrentThreadId(), &thread) &&
+        (thread.flags & (GUI_INMENUMODE | GUI_POPUPMENUMODE | GUI_SYSTEMMENUMODE))) {
+        EndMenu();
+        return true;
+    }
+    // The innermost of a chain of owned dialogs: a message box over a dialog over the frame.
+    HWND innermost = nullptr;
+    for (HWND next = OwnedDialog(window); next; next = OwnedDialog(next)) innermost = next;
+    if (!innermost) return false;
+    SendMessageW(innermost, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(innermost, IDCANCEL)));
+    return true;
+}
+
 void MainFrame::OnDestroy() {
     // The panes go before the frame object, so that none outlives the frame it calls.
     ClearView();
@@ -85,8 +135,29 @@ LRESULT MainFrame::OnPaint() {
 
 void MainFrame::OnLButtonDown(int x, int y, UINT) {
     if (!skin) return;
-    RECT undo = skin->UndoRect();
-    if (PtInRect(&undo, POINT{x, y}) && FocusedPane()) CounterPane::Undo();
+    RECT area = skin->UndoRect();
+    if (PtInRect(&area, POINT{x, y}) && FocusedPane()) UndoLastChange();
+}
+
+DWORD MainFrame::UndoLastChange() {
+    if (undo.HoldsValue()) {
+        for (int i = 0; i < count; ++i) {
+            CounterPane* pane = panes[i];
+            if (!pane || pane->counterId != undo.ValueCounter()) continue;
+            DWORD result = pane->SetValue(undo.Value());
+            pane->TakeFocus();
+            return result;
+        }
+        // The counter has no pane now: nothing to take back here.
+        return 0;
+    }
+    if (undo.IsEmpty()) return 0;
+    CEOID shown = 0;
+    DWORD result = undo.RestoreCounters(&shown);
+    if (shown) rememberedCounter = shown;
+    RebuildView();
+    if (result != 0) TellNotUndone(window);
+    return result;
 }
 
 void MainFrame::OnSetFocus(HWND) { FocusRememberedPane(); }
@@ -105,6 +176,9 @@ void MainFrame::OnMenuCommand(WORD command) {
     case IDM_COPY_ALL:
         CopyAll();
         break;
+    case IDM_UNDO:
+        UndoLastChange();
+        break;
     case IDM_ABOUT: {
         AboutDialog about(IDD_ABOUT, kVersionText, kBuildNumber, kChipName, kPlatformName);
         about.DoModal(instance, window, 0);
@@ -119,8 +193,9 @@ void MainFrame::OnMenuCommand(WORD command) {
     case IDM_SKINS: {
         SkinDialog skins(*skin);
         skins.DoModal(instance, window, 0);
-        // A choice has taken effect, also after Cancel: the panes paint in the skin loaded now.
-        skin->Preload(count);
+        // A choice has taken effect, also after Cancel: the panes are laid out and painted in
+        // the skin loaded now.
+        RebuildView();
         RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
         break;
     }
@@ -157,7 +232,7 @@ void MainFrame::RebuildView() {
         skin->SetCounterCount(found);
         count = found;
         for (int i = 0; i < count; ++i)
-            panes[i] = CounterPane::CreatePane(this, skin, instance, window, i);
+            panes[i] = CounterPane::CreatePane(this, skin, &undo, instance, window, i);
         FocusRememberedPane();
     } else {
         count = found;
@@ -232,7 +307,10 @@ void MainFrame::CopyAll() {
 
 void MainFrame::NewCounter() {
     DWORD records = 0;
-    if (CountCounters(&records) != 0) return;
+    if (CountCounters(&records) != 0) {
+        TellCounterNotAdded(window);
+        return;
+    }
     if (records >= kMaxCounters) {
         MessageBoxW(window, kMaxCountersText, kMaxCountersTitle, MB_OK);
         return;
@@ -240,7 +318,10 @@ void MainFrame::NewCounter() {
     DWORD shownBefore = 0;
     if (CountShownCounters(&shownBefore) != 0) return;
     // Nothing was added: no counter to open as new.
-    if (AddBlankCounter() != 0) return;
+    if (AddBlankCounter() != 0) {
+        TellCounterNotAdded(window);
+        return;
+    }
     RebuildView();
     // The new counter is the last pane only when the panel grew by exactly that one.
     if (count == static_cast<int>(shownBefore) + 1 && panes[count - 1])

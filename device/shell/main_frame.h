@@ -4,8 +4,10 @@
 
 #include <windows.h>
 
+#include "counters/undo_record.h"
 #include "pocketpc/object_store.h"
 #include "shell/frame_window.h"
+#include "skins/pane_host.h"
 
 class CounterListWindow;
 class CounterPane;
@@ -14,12 +16,15 @@ class Skin;
 // Panes of the operate panel: at most six counters are shown.
 const int kMaxPanes = 6;
 
-class MainFrame : public FrameWindow {
+class MainFrame : public FrameWindow, public PaneHost {
 public:
     MainFrame();
     ~MainFrame() override;
 
     int OnCreate(HWND window, CREATESTRUCTW* create) override;
+    // Called for WM_CLOSE: a dialog, message box or menu that is up is ended first, as its
+    // Cancel would end it, and the close comes again once it has gone.
+    void OnClose() override;
     void OnDestroy() override;
     LRESULT OnPaint() override;
     // A tap on the frame's own area, outside the panes: the undo area takes back the last change.
@@ -30,12 +35,15 @@ public:
     void FitToSip() override {}
 
     // Destroys the panes or the list and builds the view again from the store.
-    void RebuildView();
+    void RebuildView() override;
     void FocusRememberedPane();
-    void RememberFocusedCounter();
+    void RememberFocusedCounter() override;
     // The pane whose window has the input focus, or null.
     CounterPane* FocusedPane();
-    void FocusNeighbourPane(bool forward);
+    void FocusNeighbourPane(bool forward) override;
+    // Takes back the last change: a value through its pane, a deleted counter into the store
+    // and the view. 0, or the error of the write that failed.
+    DWORD UndoLastChange();
     // Every counter's line on the clipboard: the panes', or in the list view the store's.
     void CopyAll();
 
@@ -46,6 +54,7 @@ public:
     HDC memoryDC = nullptr;
     int count = 0;
     int operateView = 1;
+    UndoRecord undo;
 
 private:
     void NewCounter();
@@ -54,6 +63,8 @@ private:
     // Replaces the "Options" popup's item `from` by `to`, right before "Skins".
     void SwitchViewItem(WORD from, WORD to, LPCWSTR text);
     void ClearView();
+    // Ends the innermost dialog, message box or menu of the program; false when none is up.
+    bool EndModalWindow();
 };
 
 // The window class "Tallomat_Operate", which also marks a running copy of the program.

@@ -10,8 +10,9 @@
 #include "shell/window_base.h"
 #include "shell/window_class_info.h"
 
-class MainFrame;
+class PaneHost;
 class Skin;
+class UndoRecord;
 
 // The limits of a counter's value.
 const int kMinCounterValue = -9999;
@@ -20,15 +21,17 @@ const int kMaxCounterValue = 9999;
 // Characters of the value in decimal, the minus sign included.
 int PrintedLength(int value);
 
+// What a tap, Enter or the hardware button adds: 1 for an action above 0, else -1.
+int CountStep(const CounterRecord& counter);
+
 class CounterPane : public WindowBase {
 public:
     ~CounterPane() override;
 
     // Makes the pane of the index-th shown counter; null when its window could not be made.
-    static CounterPane* CreatePane(MainFrame* frame, Skin* skin, HINSTANCE instance, HWND parent,
-                                   int index);
-    // Takes back the last change of any pane's value; 0 when there is nothing to take back.
-    static DWORD Undo();
+    // Its changes go into `undo`.
+    static CounterPane* CreatePane(PaneHost* host, Skin* skin, UndoRecord* undo, HINSTANCE instance,
+                                   HWND parent, int index);
 
     int OnCreate(HWND window, CREATESTRUCTW* create) override;
     // Called for the context menus' commands.
@@ -40,10 +43,12 @@ public:
     void OnChar(WPARAM character, LPARAM keyData) override;
     void OnKillFocus(HWND gaining) override;
 
-    // Clamps, writes, repaints and plays the sound; gives the write's error code or 0.
+    // Clamps, writes, repaints and plays the sound; gives the write's error code or 0. A value
+    // the store did not take is not shown: the pane keeps the stored one and says so.
     DWORD SetValue(int value);
     DWORD Reset();
     DWORD SetLocked(bool locked);
+    // Deletes the counter, which the undo record can bring back.
     BOOL Delete();
     void EditProperties(bool isNew);
     void TakeFocus();
@@ -54,9 +59,15 @@ public:
     CEOID counterId = 0;
 
 private:
+    // Called after a write of this counter: tells of a failure once, until a write succeeds.
+    void NoteWrite(DWORD error);
     // The nine steps of the paint onto dc, whose client rectangle is k.
     void Draw(HDC dc, const RECT& k);
     void DrawPicture(HDC dc, HDC memory, HBITMAP picture, int x, int y);
+
+    PaneHost* host = nullptr;
+    Skin* skin = nullptr;
+    UndoRecord* undo = nullptr;
 };
 
 // The window class "Counter".

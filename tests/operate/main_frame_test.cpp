@@ -157,17 +157,19 @@ TEST_F(MainFrameTest, NewWithSixCountersShownOrNotOnlyTellsTheLimit) {
     }
 }
 
-TEST_F(MainFrameTest, NewThatCannotAddOpensNoDialog) {
+TEST_F(MainFrameTest, NewThatCannotAddSaysSoAndOpensNoDialog) {
+    RestartWithWholeFileWrites();
     Add(L"Old", 0);
     ASSERT_NE(nullptr, Open());
-    // A store file held open without sharing cannot be replaced: every write fails.
-    HANDLE held = CreateFileW(CounterStoreFile(storeFolder).c_str(), GENERIC_READ, 0, nullptr,
-                              OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(INVALID_HANDLE_VALUE, held);
+    StoreWriteBlock block(storeFolder);
+    ASSERT_TRUE(block.Holds());
+    MessageBoxes boxes;
     DialogGuard guard;
     Command(IDM_NEW);
-    CloseHandle(held);
     EXPECT_FALSE(DialogGuard::seen);
+    EXPECT_EQ(std::vector<std::wstring>{L"No counter could be added: the counters file cannot be "
+                                        L"written."},
+              MessageBoxes::texts);
     EXPECT_EQ(1u, Count());
     EXPECT_EQ(1, PaneCount());
 }
@@ -225,6 +227,96 @@ TEST_F(MainFrameTest, UndoAreaTakesBackTheLastChangeOnlyWithAFocusedPane) {
     SendMessageW(frameWindow, WM_LBUTTONDOWN, MK_LBUTTON, inUndo);
     EXPECT_EQ(5, Read(pane->counterId).value);
     EXPECT_EQ(5, pane->counter.value);
+}
+
+// Every field of a counter, as the store holds it, but for its identifier.
+void ExpectSameCounter(const CounterRecord& expected, const CounterRecord& actual) {
+    EXPECT_STREQ(expected.name, actual.name);
+    EXPECT_STREQ(expected.image, actual.image);
+    EXPECT_STREQ(expected.sound, actual.sound);
+    EXPECT_EQ(expected.value, actual.value);
+    EXPECT_EQ(expected.resetValue, actual.resetValue);
+    EXPECT_EQ(expected.position, actual.position);
+    EXPECT_EQ(expected.hardwareKey, actual.hardwareKey);
+    EXPECT_EQ(expected.action, actual.action);
+    EXPECT_EQ(!expected.locked, !actual.locked);
+    EXPECT_EQ(!expected.showName, !actual.showName);
+    EXPECT_EQ(!expected.soundOn, !actual.soundOn);
+}
+
+TEST_F(MainFrameTest, DeleteIsTakenBackWithEveryFieldItsPlaceItsButtonAndItsPane) {
+    Add(L"A", 0);
+    CEOID b = Add(L"B", 1, 42);
+    Add(L"C", 2);
+    Add(L"Hidden", kNotShownPosition);
+    CounterRecord full = Read(b);
+    full.resetValue = -12;
+    full.action = -1;
+    full.showName = FALSE;
+    full.soundOn = FALSE;
+    full.hardwareKey = VK_APP3;
+    wcscpy(full.image, L"cup.jpg");
+    wcscpy(full.sound, L"bell.wav");
+    ASSERT_EQ(0u, WriteCounter(b, full, 1, FALSE));
+    ASSERT_NE(nullptr, Open());
+    RECT area = frame->skin->UndoRect();
+    const LPARAM inUndo = MAKELPARAM((area.left + area.right) / 2, (area.top + area.bottom) / 2);
+    // The undo area, then Ctrl+Z's command: two ways to the same undo.
+    for (int way = 0; way < 2; ++way) {
+        SCOPED_TRACE(way);
+        SendMessageW(frame->panes[1]->window, WM_COMMAND, IDM_DELETE, 0);
+        Pump();
+        ASSERT_EQ(2, PaneCount());
+        EXPECT_EQ((std::vector<std::wstring>{L"A", L"C", L"Hidden"}), NamesInOrder());
+        if (way == 0)
+            SendMessageW(frameWindow, WM_LBUTTONDOWN, MK_LBUTTON, inUndo);
+        else
+            Command(IDM_UNDO);
+        Pump();
+        EXPECT_EQ((std::vector<std::wstring>{L"A", L"B", L"C", L"Hidden"}), NamesInOrder());
+        ASSERT_EQ(3, PaneCount());
+        CounterPane* back = frame->panes[1];
+        ExpectSameCounter(full, Read(back->counterId));
+        EXPECT_STREQ(L"B", back->counter.name);
+        EXPECT_EQ(back, frame->FocusedPane());
+    }
+    // Its button counts it again.
+    SendMessageW(frame->panes[1]->window, WM_CHAR, VK_APP3, 1);
+    EXPECT_EQ(41, Read(frame->panes[1]->counterId).value);
+    // One step back and forth: undo, undo brings the count again; undo of a deletion twice
+    // deletes again.
+    Command(IDM_UNDO);
+    EXPECT_EQ(42, Read(frame->panes[1]->counterId).value);
+    Command(IDM_UNDO);
+    EXPECT_EQ(41, Read(frame->panes[1]->counterId).value);
+    SendMessageW(frame->panes[1]->window, WM_COMMAND, IDM_DELETE, 0);
+    Command(IDM_UNDO);
+    Command(IDM_UNDO);
+    EXPECT_EQ((std::vector<std::wstring>{L"A", L"C", L"Hidden"}), NamesInOrder());
+    Command(IDM_UNDO);
+    EXPECT_EQ((std::vector<std::wstring>{L"A", L"B", L"C", L"Hidden"}), NamesInOrder());
+}
+
+TEST_F(MainFrameTest, TheLastCounterDeletedComesBackWithCtrlZFromTheList) {
+    CEOID only = Add(L"Only", 0, 9);
+    CounterRecord before = Read(only);
+    ASSERT_NE(nullptr, Open());
+    SendMessageW(frame->panes[0]->window, WM_COMMAND, IDM_DELETE, 0);
+    Pump();
+    EXPECT_EQ(0u, Count());
+    EXPECT_NE(nullptr, frame->list);
+    // Ctrl+Z goes through the main window's accelerators.
+    HACCEL keys = LoadAcceleratorsW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_ACCELERATORS));
+    ACCEL table[8];
+    int entries = CopyAcceleratorTableW(keys, table, 8);
+    bool ctrlZ = false;
+    for (int i = 0; i < entries; ++i)
+        if (table[i].key == 'Z' && (table[i].fVirt & FCONTROL) && table[i].cmd == IDM_UNDO)
+            ctrlZ = true;
+    EXPECT_TRUE(ctrlZ);
+    Command(IDM_UNDO);
+    ASSERT_EQ(1, PaneCount());
+    ExpectSameCounter(before, Read(frame->panes[0]->counterId));
 }
 
 TEST_F(MainFrameTest, CopyAllCopiesThePanesOrTheStoreInTheListView) {
