@@ -1,9 +1,12 @@
 #include "shell/main_frame.h"
 
+#include <strsafe.h>
+
 #include <new>
 
 #include "counters/counter_clipboard.h"
 #include "counters/counter_store.h"
+#include "pocketpc/database_files.h"
 #include "resource.h"
 #include "shell/about_dialog.h"
 #include "shell/application.h"
@@ -53,10 +56,33 @@ int MainFrame::OnCreate(HWND hwnd, CREATESTRUCTW* create) {
     HDC dc = GetDC(window);
     memoryDC = CreateCompatibleDC(dc);
     ReleaseDC(window, dc);
-    // A store that cannot be opened has no counters to show: the view is the empty list.
-    OpenCounterStore(window);
+    // A store that cannot be opened has no counters to show: the view is the empty list, unless
+    // the user starts a new store.
+    storeError = OpenCounterStore(window);
     RebuildView();
+    if (storeError != 0) OfferNewStore();
     return 0;
+}
+
+bool MainFrame::OfferNewStore() {
+    HINSTANCE module = GetModuleHandleW(nullptr);
+    WCHAR caption[64] = L"";
+    WCHAR format[256] = L"";
+    WCHAR path[MAX_PATH] = L"";
+    WCHAR text[512] = L"";
+    LoadStringW(module, IDS_APP_TITLE, caption, ARRAYSIZE(caption));
+    LoadStringW(module, IDS_STORE_UNREADABLE, format, ARRAYSIZE(format));
+    GetDatabaseFilePath(kCounterDatabaseName, path, MAX_PATH);
+    StringCchPrintfW(text, ARRAYSIZE(text), format, path);
+    if (MessageBoxW(window, text, caption, MB_YESNO | MB_ICONEXCLAMATION) != IDYES) return false;
+    WCHAR keptAs[MAX_PATH] = L"";
+    if (SetDatabaseFileAside(kCounterDatabaseName, keptAs, MAX_PATH) != 0) return false;
+    storeError = OpenCounterStore(window);
+    RebuildView();
+    LoadStringW(module, IDS_STORE_KEPT_AS, format, ARRAYSIZE(format));
+    StringCchPrintfW(text, ARRAYSIZE(text), format, keptAs);
+    MessageBoxW(window, text, caption, MB_OK);
+    return storeError == 0;
 }
 
 void MainFrame::OnClose() {
@@ -306,6 +332,7 @@ void MainFrame::CopyAll() {
 }
 
 void MainFrame::NewCounter() {
+    if (storeError != 0 && !OfferNewStore()) return;
     DWORD records = 0;
     if (CountCounters(&records) != 0) {
         TellCounterNotAdded(window);

@@ -55,6 +55,8 @@ public:
     int count = 0;
     int operateView = 1;
     UndoRecord undo;
+    // The error of the counter store's open, 0 once it is open.
+    DWORD storeError = 0;
 
 private:
     void NewCounter();
@@ -63,6 +65,9 @@ private:
     // Replaces the "Options" popup's item `from` by `to`, right before "Skins".
     void SwitchViewItem(WORD from, WORD to, LPCWSTR text);
     void ClearView();
+    // Tells that the counters file could not be read and offers a new one beside it; true when
+    // a new store was started.
+    bool OfferNewStore();
     // Ends the innermost dialog, message box or menu of the program; false when none is up.
     bool EndModalWindow();
 };

@@ -364,3 +364,50 @@ TEST_F(MainFrameTest, BackgroundIsPaintedAndReleasedForTheSkinToDelete) {
     RedrawWindow(frameWindow, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     EXPECT_EQ(0u, GetObjectType(background));
 }
+
+TEST_F(MainFrameTest, ADamagedCountersFileIsExplainedLeftAsItIsAndSetAsideForANewOne) {
+    Add(L"A", 0);
+    const std::wstring file = CounterStoreFile(storeFolder);
+    const std::vector<BYTE> damaged(96, 0x5A);
+    ASSERT_TRUE(WriteFileBytes(file, damaged));
+    // A file already bearing the first name that a damaged file is kept under stays as it is.
+    const std::vector<BYTE> earlier(8, 0x11);
+    ASSERT_TRUE(WriteFileBytes(file + L".damaged", earlier));
+
+    std::wstring told;
+    {
+        WhenShown box(L"Tallomat", [&](HWND shown) {
+            told = MessageText(shown);
+            Press(shown, IDNO);
+        });
+        ASSERT_NE(nullptr, Open());
+        EXPECT_TRUE(box.Done());
+    }
+    EXPECT_NE(std::wstring::npos, told.find(L"The counters file could not be read"));
+    EXPECT_NE(std::wstring::npos, told.find(file.substr(file.find(L'\\'))));
+    EXPECT_NE(nullptr, frame->list);
+    std::vector<BYTE> bytes;
+    ASSERT_TRUE(ReadFileBytes(file, &bytes));
+    EXPECT_EQ(damaged, bytes);
+
+    // New offers it again; Yes sets the damaged file aside and starts a new store, on which New
+    // goes on.
+    std::wstring keptAs;
+    WhenShown offer(L"Tallomat", [](HWND shown) { Press(shown, IDYES); });
+    WhenShown kept(L"Tallomat", [&](HWND shown) {
+        keptAs = MessageText(shown);
+        Press(shown, IDOK);
+    });
+    DialogGuard guard;
+    Command(IDM_NEW);
+    EXPECT_TRUE(offer.Done());
+    EXPECT_TRUE(kept.Done());
+    EXPECT_TRUE(DialogGuard::seen);
+    EXPECT_NE(std::wstring::npos, keptAs.find(L"Tallomat.cedb.damaged2"));
+    ASSERT_TRUE(ReadFileBytes(file + L".damaged2", &bytes));
+    EXPECT_EQ(damaged, bytes);
+    ASSERT_TRUE(ReadFileBytes(file + L".damaged", &bytes));
+    EXPECT_EQ(earlier, bytes);
+    EXPECT_EQ(std::vector<std::wstring>{L"Sample"}, NamesInOrder());
+    EXPECT_EQ(1, PaneCount());
+}

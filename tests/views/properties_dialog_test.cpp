@@ -195,7 +195,7 @@ TEST_F(PropertiesDialogTest, ResetValueOutsideTheCounterRangeIsRefused) {
     const struct {
         LPCWSTR text;
         SHORT value;
-    } kept[] = {{L"-5", -5}, {L"9999", 9999}, {L"-9999", -9999}, {L"+12", 12}, {L"", 0}};
+    } kept[] = {{L"", 0}, {L"-5", -5}, {L"9999", 9999}, {L"+12", 12}, {L"-9999", -9999}};
     for (const auto& c : kept) {
         EXPECT_EQ(IDOK, Run(id, FALSE, [&](HWND d) {
                       SetDlgItemTextW(d, IDC_RESET_VALUE, c.text);
