@@ -6,6 +6,7 @@
 #include "resource.h"
 #include "shell/application.h"
 #include "shell/window_framework.h"
+#include "support/done_button_probe.h"
 #include "test_dialogs.h"
 
 namespace {
@@ -31,33 +32,27 @@ ProbeDialog* ProbeDialog::current = nullptr;
 
 struct OwnedPopups {
     HWND owner;
-    HWND done = nullptr;
     int count = 0;
 };
 
 BOOL CALLBACK FindOwned(HWND hwnd, LPARAM param) {
     auto* found = reinterpret_cast<OwnedPopups*>(param);
-    if (GetWindow(hwnd, GW_OWNER) != found->owner || !IsWindowVisible(hwnd)) return TRUE;
-    ++found->count;
-    wchar_t text[8] = L"";
-    GetWindowTextW(hwnd, text, 8);
-    if (lstrcmpW(text, L"ok") == 0) found->done = hwnd;
+    if (GetWindow(hwnd, GW_OWNER) == found->owner && IsWindowVisible(hwnd)) ++found->count;
     return TRUE;
 }
 
-OwnedPopups FindOwnedPopups(HWND owner) {
+int CountOwnedPopups(HWND owner) {
     OwnedPopups found{owner};
     EnumWindows(FindOwned, reinterpret_cast<LPARAM>(&found));
-    return found;
+    return found.count;
 }
 
 // The state of a dialog's Done button and menu bar, seen while a message box it owns is up.
 struct PromptSeen {
     HWND dialog = nullptr;
-    HWND done = nullptr;
     HWND menuBar = nullptr;
     bool seen = false;
-    BOOL doneEnabled = TRUE;
+    bool doneGrey = false;
     BOOL menuBarEnabled = TRUE;
 } promptSeen;
 
@@ -66,7 +61,7 @@ void CALLBACK ClosePrompt(HWND, UINT, UINT_PTR id, DWORD) {
     if (!box || GetWindow(box, GW_OWNER) != promptSeen.dialog) return;
     KillTimer(nullptr, id);
     promptSeen.seen = true;
-    promptSeen.doneEnabled = IsWindowEnabled(promptSeen.done);
+    promptSeen.doneGrey = OkDrawn(promptSeen.dialog, false);
     promptSeen.menuBarEnabled = IsWindowEnabled(promptSeen.menuBar);
     PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
 }
@@ -113,11 +108,17 @@ TEST(DialogBase, ModalDialogWithTitleLineAndDoneButton) {
         ReleaseDC(hwnd, dc);
         EXPECT_TRUE(d.HandleMessage(hwnd, WM_SETTINGCHANGE, SPI_SETWORKAREA, 0));
 
-        // The Done button ends the dialog with IDOK.
-        OwnedPopups popups = FindOwnedPopups(hwnd);
-        ASSERT_NE(popups.done, nullptr);
+        // The Done button, drawn over the title bar's right end, ends the dialog with IDOK.
+        RECT done;
+        ASSERT_TRUE(GetDoneButtonRect(hwnd, &done));
+        POINT clientTopRight = {client.right, 0};
+        ClientToScreen(hwnd, &clientTopRight);
+        EXPECT_EQ(done.right, clientTopRight.x - 2);
+        EXPECT_LT(done.bottom, clientTopRight.y);
+        EXPECT_GT(done.top, frame.top);
+        EXPECT_TRUE(OkDrawn(hwnd));
         probed = true;
-        SendMessageW(popups.done, BM_CLICK, 0, 0);
+        EXPECT_TRUE(TapDoneButton(hwnd));
     };
     EXPECT_EQ(dialog.DoModal(GetModuleHandleW(nullptr), nullptr, 0), IDOK);
     EXPECT_TRUE(probed);
@@ -129,18 +130,17 @@ TEST(DialogBase, ModalDialogWithTitleLineAndDoneButton) {
 TEST(DialogBase, DoneButtonAndMenuBarFollowTheDialogWhileAMessageBoxDisablesIt) {
     ProbeDialog dialog(IDD_TEST_TITLED);
     dialog.probe = [](ProbeDialog& d) {
-        promptSeen = PromptSeen{d.window, FindOwnedPopups(d.window).done, d.menuBar};
-        ASSERT_NE(promptSeen.done, nullptr);
-        EXPECT_TRUE(IsWindowEnabled(promptSeen.done));
+        promptSeen = PromptSeen{d.window, d.menuBar};
+        EXPECT_TRUE(OkDrawn(d.window));
         SetTimer(nullptr, 0, 20, ClosePrompt);
         MessageBoxW(d.window, L"Name?", L"Prompt", MB_OKCANCEL);
-        EXPECT_TRUE(IsWindowEnabled(promptSeen.done));
+        EXPECT_TRUE(OkDrawn(d.window));
         EXPECT_TRUE(IsWindowEnabled(promptSeen.menuBar));
-        SendMessageW(promptSeen.done, BM_CLICK, 0, 0);
+        EXPECT_TRUE(TapDoneButton(d.window));
     };
     EXPECT_EQ(dialog.DoModal(GetModuleHandleW(nullptr), nullptr, 0), IDOK);
     EXPECT_TRUE(promptSeen.seen);
-    EXPECT_FALSE(promptSeen.doneEnabled);
+    EXPECT_TRUE(promptSeen.doneGrey);
     EXPECT_FALSE(promptSeen.menuBarEnabled);
 }
 
@@ -150,7 +150,8 @@ TEST(DialogBase, WithoutTitleControlPaintsNothing) {
     dialog.hasDoneButton = FALSE;
     dialog.probe = [](ProbeDialog& d) {
         EXPECT_FALSE(d.HandleMessage(d.window, WM_PAINT, 0, 0));
-        EXPECT_EQ(FindOwnedPopups(d.window).done, nullptr);
+        RECT done;
+        EXPECT_FALSE(GetDoneButtonRect(d.window, &done));
         PostMessageW(d.window, WM_CLOSE, 0, 0);
     };
     EXPECT_EQ(dialog.DoModal(GetModuleHandleW(nullptr), nullptr, 0), IDCANCEL);
@@ -163,7 +164,9 @@ TEST(DialogBase, ModelessDialogIgnoresOkAndIsDestroyedOnCancel) {
     dialog.probe = [&](ProbeDialog& d) {
         HWND hwnd = d.window;
         EXPECT_EQ(d.menuBar, nullptr);
-        EXPECT_EQ(FindOwnedPopups(hwnd).count, 0) << "no menu bar, no Done button";
+        EXPECT_EQ(CountOwnedPopups(hwnd), 0) << "no menu bar";
+        RECT done;
+        EXPECT_FALSE(GetDoneButtonRect(hwnd, &done)) << "no Done button";
         SendMessageW(hwnd, WM_COMMAND, MAKEWPARAM(IDOK, 0), 0);
         stillThereAfterOk = IsWindow(hwnd);
         SendMessageW(hwnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, 0), 0);
