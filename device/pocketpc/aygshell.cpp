@@ -4,9 +4,11 @@
 #include "pocketpc/aygshell.h"
 
 #include "pocketpc/done_button.h"
+#include "pocketpc/message_box.h"
 
 BOOL SHInitDialog(SHINITDLGINFO* info) {
     if (!info || !(info->dwMask & SHIDIM_FLAGS) || !IsWindow(info->hDlg)) return FALSE;
+    FitMessageBoxes();
     if (info->dwFlags & (SHIDIF_SIZEDLG | SHIDIF_SIZEDLGFULLSCREEN)) {
         RECT work;
         SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);

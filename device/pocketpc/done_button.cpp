@@ -12,7 +12,7 @@ const LRESULT kHitDone = HTOBJECT;
 
 struct DoneButton {
     bool tracking = false;  // the stylus went down on the button and is still down
-    bool pressed = false;   // ... and is over it now
+    bool pressed = false;  // ... and is over it now
 };
 
 // The button's state, also kept as a property so that the button can be found by its dialog.
@@ -46,9 +46,9 @@ void DrawButton(HWND dialog, const DoneButton& state) {
     HDC dc = GetWindowDC(dialog);
     if (!dc) return;
     bool enabled = IsWindowEnabled(dialog);
-    DrawFrameControl(dc, &button, DFC_BUTTON,
-                     DFCS_BUTTONPUSH | (state.pressed ? DFCS_PUSHED : 0) |
-                         (enabled ? 0 : DFCS_INACTIVE));
+    DrawFrameControl(
+        dc, &button, DFC_BUTTON,
+        DFCS_BUTTONPUSH | (state.pressed ? DFCS_PUSHED : 0) | (enabled ? 0 : DFCS_INACTIVE));
     auto font = reinterpret_cast<HFONT>(SendMessageW(dialog, WM_GETFONT, 0, 0));
     HGDIOBJ oldFont = SelectObject(dc, font ? font : GetStockObject(DEFAULT_GUI_FONT));
     SetBkMode(dc, TRANSPARENT);

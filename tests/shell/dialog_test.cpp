@@ -175,3 +175,98 @@ TEST(DialogBase, ModelessDialogIgnoresOkAndIsDestroyedOnCancel) {
     dialog.DoModal(GetModuleHandleW(nullptr), nullptr, 0);
     EXPECT_TRUE(stillThereAfterOk);
 }
+
+namespace {
+
+// Seen in each message box: it lies on the screen, its text has the room that it needs wrapped
+// to its width, and its buttons lie below the text inside the box.
+struct FitSeen {
+    HWND owner = nullptr;
+    RECT screen = {};
+    int boxes = 0;
+} fitSeen;
+
+void CALLBACK CheckAndCloseBox(HWND, UINT, UINT_PTR id, DWORD) {
+    HWND box = GetActiveWindow();
+    if (!box || GetWindow(box, GW_OWNER) != fitSeen.owner) return;
+    KillTimer(nullptr, id);
+    ++fitSeen.boxes;
+    RECT frame, client, textRect;
+    GetWindowRect(box, &frame);
+    GetClientRect(box, &client);
+    EXPECT_GE(frame.left, fitSeen.screen.left);
+    EXPECT_GE(frame.top, fitSeen.screen.top);
+    EXPECT_LE(frame.right, fitSeen.screen.right);
+    EXPECT_LE(frame.bottom, fitSeen.screen.bottom);
+
+    HWND text = GetDlgItem(box, 0xFFFF);
+    ASSERT_NE(text, nullptr);
+    GetWindowRect(text, &textRect);
+    MapWindowPoints(nullptr, box, reinterpret_cast<POINT*>(&textRect), 2);
+    EXPECT_GE(textRect.left, 0);
+    EXPECT_LE(textRect.right, client.right);
+    wchar_t words[256] = L"";
+    GetWindowTextW(text, words, 256);
+    HDC dc = GetDC(text);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(text, WM_GETFONT, 0, 0)));
+    RECT needed = {0, 0, textRect.right - textRect.left, 0};
+    DrawTextW(dc, words, -1, &needed, DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX);
+    SelectObject(dc, old);
+    ReleaseDC(text, dc);
+    EXPECT_LE(needed.right, textRect.right - textRect.left);
+    EXPECT_LE(needed.bottom, textRect.bottom - textRect.top);
+
+    int buttons = 0;
+    for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        wchar_t name[16] = L"";
+        GetClassNameW(child, name, 16);
+        if (lstrcmpiW(name, L"Button") != 0 || !IsWindowVisible(child)) continue;
+        ++buttons;
+        RECT button;
+        GetWindowRect(child, &button);
+        MapWindowPoints(nullptr, box, reinterpret_cast<POINT*>(&button), 2);
+        EXPECT_GE(button.left, 0);
+        EXPECT_LE(button.right, client.right);
+        EXPECT_GE(button.top, textRect.bottom);
+        EXPECT_LE(button.bottom, client.bottom);
+    }
+    EXPECT_GT(buttons, 0);
+    PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+}
+
+}  // namespace
+
+TEST(DialogBase, MessageBoxesFitTheHandheldsScreenWithTheirTextWrapped) {
+    RECT saved;
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &saved, 0);
+    fitSeen = FitSeen{};
+    fitSeen.screen = {0, 0, 240, 320};
+    ASSERT_TRUE(SystemParametersInfoW(SPI_SETWORKAREA, 0, &fitSeen.screen, 0));
+    struct {
+        LPCWSTR text, caption;
+        UINT type;
+    } boxes[] = {
+        {L"This name is already in use.  Please enter a new name for this Counter", L"Tallomat",
+         MB_OK},
+        {L"The maximum number of counters has already been added.", L"Maximum Counters", MB_OK},
+        {L"Delete the counter \"A rather long counter name\" and its value for good?", L"Tallomat",
+         MB_YESNOCANCEL | MB_ICONQUESTION},
+        {L"Short.", L"Tallomat", MB_OK},
+    };
+    ProbeDialog dialog(IDD_TEST_TITLED);
+    dialog.probe = [&](ProbeDialog& d) {
+        fitSeen.owner = d.window;
+        RECT before, after;
+        GetWindowRect(d.window, &before);
+        for (const auto& box : boxes) {
+            SetTimer(nullptr, 0, 20, CheckAndCloseBox);
+            MessageBoxW(d.window, box.text, box.caption, box.type);
+        }
+        GetWindowRect(d.window, &after);
+        EXPECT_TRUE(EqualRect(&before, &after)) << "the program's own dialog keeps its place";
+        PostMessageW(d.window, WM_COMMAND, IDOK, 0);
+    };
+    EXPECT_EQ(dialog.DoModal(GetModuleHandleW(nullptr), nullptr, 0), IDOK);
+    SystemParametersInfoW(SPI_SETWORKAREA, 0, &saved, 0);
+    EXPECT_EQ(fitSeen.boxes, 4);
+}

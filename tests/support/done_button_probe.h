@@ -39,6 +39,6 @@ inline ::testing::AssertionResult OkDrawn(HWND dialog, bool enabled = true) {
         }
     ReleaseDC(nullptr, screen);
     if (face * 2 > all && text >= 8) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "face " << face << ", text " << text << " of " << all
-                                         << " pixels";
+    return ::testing::AssertionFailure()
+           << "face " << face << ", text " << text << " of " << all << " pixels";
 }
