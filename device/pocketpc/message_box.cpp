@@ -19,9 +19,9 @@ bool IsMessageBox(HWND window) {
     if (lstrcmpW(name, L"#32770") != 0) return false;
     HMODULE owner = nullptr;
     auto procedure = reinterpret_cast<LPCWSTR>(GetWindowLongPtrW(window, DWLP_DLGPROC));
-    if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
-                                GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                            procedure, &owner) ||
+    if (!GetModuleHandleExW(
+            GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+            procedure, &owner) ||
         owner != GetModuleHandleW(L"user32.dll"))
         return false;
     bool hasText = false;
@@ -103,8 +103,8 @@ void FitMessageBox(HWND box) {
     if (count > 0 && button.cx * count > room) button.cx = room / count;
     int rowWidth = count * button.cx + std::max(count - 1, 0) * kMargin;
 
-    int width = std::min(maxClientWidth, std::max<int>(textLeft + textSize.cx + kMargin,
-                                                  rowWidth + 2 * kMargin));
+    int width = std::min(maxClientWidth,
+                         std::max<int>(textLeft + textSize.cx + kMargin, rowWidth + 2 * kMargin));
     int content = std::max<int>(textSize.cy, iconSize.cy);
     int height = kMargin + content + kMargin + button.cy + kMargin;
     if (height > maxClientHeight) {
@@ -138,5 +138,6 @@ LRESULT CALLBACK AfterMessage(int code, WPARAM wParam, LPARAM lParam) {
 }  // namespace
 
 void FitMessageBoxes() {
-    if (!hook) hook = SetWindowsHookExW(WH_CALLWNDPROCRET, AfterMessage, nullptr, GetCurrentThreadId());
+    if (!hook)
+        hook = SetWindowsHookExW(WH_CALLWNDPROCRET, AfterMessage, nullptr, GetCurrentThreadId());
 }
