@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <commctrl.h>
 
 #include <algorithm>
 #include <functional>
@@ -222,3 +223,55 @@ TEST_F(DoneButtonTest, CounterEdit) {
 }
 
 }  // namespace
+
+namespace {
+
+bool menuSeen = false, boxSeen = false;
+
+// While a popup menu is open: closes it with a tap beside it, once.
+void CALLBACK TapBesideMenu(HWND, UINT, UINT_PTR id, DWORD) {
+    HWND popup = FindWindowW(L"#32768", nullptr);
+    if (!popup || !IsWindowVisible(popup)) return;
+    KillTimer(nullptr, id);
+    menuSeen = true;
+    RECT menu;
+    GetWindowRect(popup, &menu);
+    Tap({menu.right + 10, menu.top - 20});
+}
+
+// While a message box is open: taps its button, once.
+void CALLBACK TapMessageBoxButton(HWND, UINT, UINT_PTR id, DWORD) {
+    HWND box = FindWindowW(L"#32770", L"Maximum Counters");
+    if (!box || !IsWindowVisible(box)) return;
+    KillTimer(nullptr, id);
+    boxSeen = true;
+    RECT button;
+    GetWindowRect(GetDlgItem(box, IDOK), &button);
+    Tap(Centre(button));
+}
+
+}  // namespace
+
+TEST_F(DoneButtonTest, FocusComesBackAfterAMenuAndAMessageBox) {
+    HWND bar = nullptr;
+    for (HWND w = GetWindow(GetDesktopWindow(), GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT))
+        if (GetWindow(w, GW_OWNER) == frame && IsWindowVisible(w)) bar = w;
+    ASSERT_NE(bar, nullptr);
+    HWND toolbar = GetWindow(bar, GW_CHILD);
+    RECT options;
+    ASSERT_TRUE(SendMessageW(toolbar, TB_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&options)));
+    MapWindowPoints(toolbar, nullptr, reinterpret_cast<POINT*>(&options), 2);
+
+    UINT_PTR timer = SetTimer(nullptr, 0, 30, TapBesideMenu);
+    Tap(Centre(options));
+    EXPECT_TRUE(PumpUntil([&] { return menuSeen && PaneFocused(); })) << "after the Options menu";
+    KillTimer(nullptr, timer);
+
+    // Six counters: New only tells the limit.
+    for (int i = 0; i < 5; ++i) ASSERT_EQ(0u, AddCounter(L"", L"", L""));
+    timer = SetTimer(nullptr, 0, 30, TapMessageBoxButton);
+    SendMessageW(frame, WM_COMMAND, MAKEWPARAM(IDM_NEW, 0), 0);
+    KillTimer(nullptr, timer);
+    EXPECT_TRUE(boxSeen);
+    EXPECT_TRUE(PumpUntil([&] { return PaneFocused(); })) << "after the message box";
+}
