@@ -269,6 +269,7 @@ void MainFrame::RebuildView() {
             TheCounterListClass.Create(0, kListTitle, kListStyle, r.left, r.top, r.right - r.left,
                                        r.bottom - r.top, window, nullptr, instance, nullptr));
     }
+    OfferOtherView();
     InvalidateRect(window, nullptr, FALSE);
 }
 
@@ -356,21 +357,26 @@ void MainFrame::NewCounter() {
 }
 
 void MainFrame::ShowList() {
-    SwitchViewItem(IDM_LIST, IDM_OPERATE, kOperateText);
     operateView = 0;
     RebuildView();
 }
 
 void MainFrame::ShowOperatePanel() {
-    SwitchViewItem(IDM_OPERATE, IDM_LIST, kListText);
     operateView = 1;
     RebuildView();
 }
 
+void MainFrame::OfferOtherView() {
+    if (list)
+        SwitchViewItem(IDM_LIST, IDM_OPERATE, kOperateText);
+    else
+        SwitchViewItem(IDM_OPERATE, IDM_LIST, kListText);
+}
+
 void MainFrame::SwitchViewItem(WORD from, WORD to, LPCWSTR text) {
     auto popup = reinterpret_cast<HMENU>(SendMessageW(menuBar, SHCMBM_GETSUBMENU, 0, IDM_OPTIONS));
-    if (!popup) return;
-    DeleteMenu(popup, from, MF_BYCOMMAND);
+    // Already offering `to`: nothing to switch.
+    if (!popup || !DeleteMenu(popup, from, MF_BYCOMMAND)) return;
     InsertMenuW(popup, IDM_SKINS, MF_BYCOMMAND | MF_STRING, to, text);
 }
 

@@ -62,6 +62,8 @@ private:
     void NewCounter();
     void ShowList();
     void ShowOperatePanel();
+    // Options offers the view that is not shown: "Operate" over the list, "List" over the panel.
+    void OfferOtherView();
     // Replaces the "Options" popup's item `from` by `to`, right before "Skins".
     void SwitchViewItem(WORD from, WORD to, LPCWSTR text);
     void ClearView();

@@ -151,8 +151,10 @@ void CounterPane::Draw(HDC dc, const RECT& k) {
     SetTextColor(dc, skin->ValueFontColor());
     RECT box = t;
     DrawTextW(dc, value, -1, &box, DT_RIGHT | DT_VCENTER | DT_SINGLELINE);
+    // Where the value lies: measured, then placed as drawn, at the right, centred in height.
     RECT v = t;
     DrawTextW(dc, value, -1, &v, DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_CALCRECT);
+    OffsetRect(&v, t.right - v.right, (t.bottom - t.top - (v.bottom - v.top)) / 2);
 
     // "Active" marker on the focused pane.
     HBITMAP active = skin->ActiveMarker();
@@ -161,8 +163,8 @@ void CounterPane::Draw(HDC dc, const RECT& k) {
         if (skin->StackValueIcon() != 0) {
             DrawPicture(dc, memory, active, t.right - size.cx, t.top);
         } else {
-            v.right += size.cx;
-            DrawPicture(dc, memory, active, t.right - v.right - kMarkerGap,
+            v.left -= size.cx;
+            DrawPicture(dc, memory, active, v.left - kMarkerGap,
                         t.top + (t.bottom - t.top - size.cy) / 2);
         }
     }
@@ -182,7 +184,7 @@ void CounterPane::Draw(HDC dc, const RECT& k) {
     if (image && memory) {
         SIZE size = SizeOf(image);
         const int y = stackName && counter.showName
-                          ? t.top + (t.bottom - n.bottom - size.cy - t.top) / 2
+                          ? t.top + (t.bottom - t.top - (n.bottom - n.top) - size.cy) / 2
                           : t.top + (t.bottom - size.cy - t.top) / 2;
         DrawPicture(dc, memory, image, t.left, y);
         imageDrawn = true;
@@ -192,7 +194,6 @@ void CounterPane::Draw(HDC dc, const RECT& k) {
 
     if (counter.showName) {
         RECT name = t;
-        name.right = t.right - v.right - kNameGap;
         UINT format = DT_LEFT | DT_NOPREFIX | DT_WORDBREAK;
         if (imageDrawn && stackName) {
             name.top = imageBottom;
@@ -200,6 +201,8 @@ void CounterPane::Draw(HDC dc, const RECT& k) {
         } else if (imageDrawn) {
             name.left = imageRight + kMarkerGap;
         }
+        // The name gives way to the value only where the two share rows.
+        if (name.top < v.bottom && v.top < name.bottom) name.right = v.left - kNameGap;
         DrawTextW(dc, counter.name, -1, &name, format);
     }
 

@@ -70,11 +70,19 @@ INT_PTR CounterPropertiesDialog::OnInitDialog(HWND hwnd, LPARAM param) {
                      counter->action > 0 ? IDC_ACTION_UP : IDC_ACTION_DOWN);
     CheckDlgButton(window, IDC_SHOW_NAME, counter->showName ? BST_CHECKED : BST_UNCHECKED);
     CheckDlgButton(window, IDC_LOCKED, counter->locked ? BST_CHECKED : BST_UNCHECKED);
-    CheckDlgButton(window, IDC_SOUND_ON, counter->soundOn ? BST_CHECKED : BST_UNCHECKED);
     FillSoundList();
+    // Ticked only with a sound to play.
+    bool soundChosen = SendDlgItemMessageW(window, IDC_SOUND, CB_GETCURSEL, 0, 0) != CB_ERR;
+    CheckDlgButton(window, IDC_SOUND_ON,
+                   counter->soundOn && soundChosen ? BST_CHECKED : BST_UNCHECKED);
     FillSlotList();
     LoadImageChoices();
     ShowAction();
+    // A new counter is named first: the caret waits in the Name box.
+    if (isNew) {
+        SetFocus(GetDlgItem(window, IDC_COUNTER_NAME));
+        return FALSE;
+    }
     return result;
 }
 

@@ -416,3 +416,19 @@ TEST_F(CounterPaneTest, NameIsWrittenFromTheTextBoxTopLeftWithoutAPicture) {
     EXPECT_LT(name.top - text.top, 6);
     EXPECT_LE(name.bottom, (text.top + text.bottom) / 2 + 2);
 }
+
+TEST_F(CounterPaneTest, NameKeepsAllTheRoomBesideAFourDigitValue) {
+    CEOID id = Add(L"Cupscupscupscupscups", 0);
+    Add(L"B", 1);
+    Set(id, 1234, 1);
+    ASSERT_NE(nullptr, Open());
+    frame->panes[1]->TakeFocus();  // no marker beside the value
+    Picture picture = Capture(frame->panes[0]);
+    RECT value = picture.BoxOf(kValueColour);
+    RECT name = picture.BoxOf(kNameColour);
+    ASSERT_FALSE(IsRectEmpty(&value));
+    ASSERT_FALSE(IsRectEmpty(&name));
+    // Cut at the gap before the value, within one letter, and never into it.
+    EXPECT_LE(name.right, value.left - 10 + 1);
+    EXPECT_GE(name.right, value.left - 10 - 8);
+}

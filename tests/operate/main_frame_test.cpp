@@ -86,11 +86,16 @@ TEST_F(MainFrameTest, MoreThanSixShownCountersGiveSixPanes) {
     EXPECT_EQ(6, PaneCount());
 }
 
-TEST_F(MainFrameTest, EmptyStoreShowsTheListAndTheItemStillReadsList) {
+TEST_F(MainFrameTest, EmptyStoreShowsTheListAndOffersOperate) {
     ASSERT_NE(nullptr, Open());
     EXPECT_NE(nullptr, frame->list);
     EXPECT_EQ(0, PaneCount());
-    EXPECT_EQ((std::vector<std::wstring>{L"About", L"Copy All", L"Buttons", L"List", L"Skins"}),
+    EXPECT_EQ((std::vector<std::wstring>{L"About", L"Copy All", L"Buttons", L"Operate", L"Skins"}),
+              OptionsItems());
+    // With no counter, Operate shows the list again, and still offers Operate.
+    Command(IDM_OPERATE);
+    EXPECT_NE(nullptr, frame->list);
+    EXPECT_EQ((std::vector<std::wstring>{L"About", L"Copy All", L"Buttons", L"Operate", L"Skins"}),
               OptionsItems());
 }
 
@@ -119,17 +124,21 @@ TEST_F(MainFrameTest, ListThenNewBringsBackThePanelWithTheNewCounter) {
     EXPECT_EQ(nullptr, frame->list);
     ASSERT_EQ(2, PaneCount());
     EXPECT_STREQ(L"Fresh", frame->panes[1]->counter.name);
-    EXPECT_EQ((std::vector<std::wstring>{L"About", L"Copy All", L"Buttons", L"Operate", L"Skins"}),
+    // The panel is back, so Options offers the list again.
+    EXPECT_EQ((std::vector<std::wstring>{L"About", L"Copy All", L"Buttons", L"List", L"Skins"}),
               OptionsItems());
 
-    // Operate switches the item back without changing the view.
-    HWND firstPane = frame->panes[0]->window;
+    // Operate from the list rebuilds the panel and offers the list.
+    Command(IDM_LIST);
+    EXPECT_EQ((std::vector<std::wstring>{L"About", L"Copy All", L"Buttons", L"Operate", L"Skins"}),
+              OptionsItems());
+    HWND listWindow = frame->list->window;
     Command(IDM_OPERATE);
+    EXPECT_FALSE(IsWindow(listWindow));
     EXPECT_EQ((std::vector<std::wstring>{L"About", L"Copy All", L"Buttons", L"List", L"Skins"}),
               OptionsItems());
     EXPECT_EQ(2, PaneCount());
     EXPECT_EQ(nullptr, frame->list);
-    EXPECT_FALSE(IsWindow(firstPane));  // rebuilt, as every view command does
 }
 
 TEST_F(MainFrameTest, NewWithSixCountersShownOrNotOnlyTellsTheLimit) {

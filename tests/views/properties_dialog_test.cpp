@@ -360,7 +360,43 @@ TEST_F(PropertiesDialogTest, ActionButtonsAndCheckBoxes) {
     EXPECT_LE(after.action, 0);
     EXPECT_TRUE(after.locked);
     EXPECT_FALSE(after.showName);
-    EXPECT_TRUE(after.soundOn);
+    EXPECT_FALSE(after.soundOn) << "no sound chosen, so not ticked";
+}
+
+TEST_F(PropertiesDialogTest, NewCounterTakesTheNameFirstAndSoundIsTickedOnlyWithASound) {
+    media.Write(L"Sounds\\pop.wav", "RIFF");
+    ASSERT_EQ(0u, AddBlankCounter());
+    CounterRecord added;
+    CEOID blank = 0;
+    ASSERT_EQ(0u, ReadCounterAt(0, &added, &blank));
+    HWND focus = nullptr;
+    UINT soundTicked = BST_CHECKED;
+    Run(blank, TRUE, [&](HWND d) {
+        focus = GetFocus();
+        soundTicked = IsDlgButtonChecked(d, IDC_SOUND_ON);
+        EXPECT_EQ(focus, GetDlgItem(d, IDC_COUNTER_NAME));
+        Press(d, IDCANCEL);
+    });
+    EXPECT_NE(focus, nullptr);
+    EXPECT_EQ(BST_UNCHECKED, soundTicked) << "no sound chosen";
+
+    struct {
+        LPCWSTR sound;
+        UINT ticked;
+    } cases[] = {{L"pop.wav", BST_CHECKED}, {L"", BST_UNCHECKED}, {L"gone.wav", BST_UNCHECKED}};
+    CEOID id = Add(L"Cups", 0);
+    for (const auto& c : cases) {
+        CounterRecord stored = Read(id);
+        stored.soundOn = TRUE;
+        wcscpy(stored.sound, c.sound);
+        WriteCounter(id, stored, 0, FALSE);
+        Run(id, FALSE, [&](HWND d) {
+            soundTicked = IsDlgButtonChecked(d, IDC_SOUND_ON);
+            EXPECT_NE(GetFocus(), GetDlgItem(d, IDC_COUNTER_NAME)) << "an existing counter";
+            Press(d, IDCANCEL);
+        });
+        EXPECT_EQ(c.ticked, soundTicked) << "sound \"" << std::wstring(c.sound).size() << "\"";
+    }
 }
 
 }  // namespace
