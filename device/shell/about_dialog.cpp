@@ -34,6 +34,7 @@ INT_PTR AboutDialog::OnInitDialog(HWND hwnd, LPARAM param) {
     // The control draws with its own font whenever it paints; the underlined copy becomes it.
     if (HWND control = link.ControlWindow())
         SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(link.LinkFont()), FALSE);
+    link.FitToText();
     return result;
 }
 

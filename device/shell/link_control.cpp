@@ -29,6 +29,24 @@ HFONT LinkControl::LinkFont() {
     return linkFont ? linkFont : font;
 }
 
+void LinkControl::FitToText() {
+    HWND window = ControlWindow();
+    WCHAR text[kLinkTextChars];
+    int length = window ? GetWindowTextW(window, text, kLinkTextChars) : 0;
+    if (length == 0) return;
+    HDC dc = GetDC(window);
+    HGDIOBJ old = SelectObject(dc, LinkFont());
+    SIZE extent = {};
+    BOOL measured = GetTextExtentPoint32W(dc, text, length, &extent);
+    SelectObject(dc, old);
+    ReleaseDC(window, dc);
+    RECT rect;
+    GetClientRect(window, &rect);
+    if (measured && extent.cx < rect.right)
+        SetWindowPos(window, nullptr, 0, 0, extent.cx, rect.bottom,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 HBRUSH LinkControl::OnCtlColor(HDC dc) {
     SetTextColor(dc, kLinkColor);
     background = GetSysColor(COLOR_STATIC);

@@ -16,6 +16,9 @@ public:
     HWND ControlWindow();
     // An underlined copy of the control's font, made on first use.
     HFONT LinkFont();
+    // Makes the control as wide as its text in the link font: the underline ends with the text,
+    // and a tap beside the text is no tap on the link.
+    void FitToText();
     // Called for the static's WM_CTLCOLORSTATIC: sets up dc and gives the background brush.
     HBRUSH OnCtlColor(HDC dc);
     // Starts the browser with the control's text as its command line; nothing waits for it.

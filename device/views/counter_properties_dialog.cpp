@@ -2,7 +2,10 @@
 
 #include <strsafe.h>
 
+#include <algorithm>
+
 #include "counters/undo_record.h"
+#include "pocketpc/image_decompress.h"
 #include "resource.h"
 #include "shell/application.h"
 #include "shell/folder_files.h"
@@ -399,7 +402,11 @@ void CounterPropertiesDialog::OnDrawItem(DRAWITEMSTRUCT* item) {
             int y = size.bmHeight < height ? r.top + (height - size.bmHeight) / 2 : 0;
             HDC source = CreateCompatibleDC(dc);
             HGDIOBJ old = SelectObject(source, picture);
-            BitBlt(dc, x, y, width - x, height - y, source, 0, 0, SRCCOPY);
+            // As the panel draws it: the top-left pixel gives the transparent colour.
+            int shownWidth = std::min<int>(size.bmWidth, r.right - x);
+            int shownHeight = std::min<int>(size.bmHeight, r.bottom - y);
+            TransparentImage(dc, x, y, shownWidth, shownHeight, source, 0, 0, shownWidth,
+                             shownHeight, GetPixel(source, 0, 0));
             SelectObject(source, old);
             DeleteDC(source);
         }

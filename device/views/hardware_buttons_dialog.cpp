@@ -189,6 +189,8 @@ bool HardwareButtonsDialog::FillCounterChoices() {
 
     ListView_SetItemState(buttonList, 0, LVIS_SELECTED | LVIS_FOCUSED,
                           LVIS_SELECTED | LVIS_FOCUSED);
+    // The last column takes the room that is left, and no more: no scroll bar for nothing.
+    ListView_SetColumnWidth(buttonList, 1, LVSCW_AUTOSIZE_USEHEADER);
     return allRead;
 }
 

@@ -100,6 +100,18 @@ TEST(AboutDialog, TextsBuildInformationLinkLookAndDone) {
             RedrawWindow(d.window, nullptr, nullptr,
                          RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
             EXPECT_TRUE(HasPixel(link, RGB(0, 0, 255)));
+            // As wide as its text: the underline ends where the text ends.
+            {
+                HDC measure = GetDC(link);
+                HGDIOBJ previous = SelectObject(measure, d.link.LinkFont());
+                SIZE extent = {};
+                GetTextExtentPoint32W(measure, L"www.quillon.example", 19, &extent);
+                SelectObject(measure, previous);
+                ReleaseDC(link, measure);
+                RECT client;
+                GetClientRect(link, &client);
+                EXPECT_EQ(extent.cx, client.right);
+            }
             EXPECT_FALSE(HasPixel(GetDlgItem(d.window, IDC_ABOUT_VERSION), RGB(0, 0, 255)));
             HDC dc = GetDC(link);
             auto brush = reinterpret_cast<HBRUSH>(SendMessageW(d.window, WM_CTLCOLORSTATIC,

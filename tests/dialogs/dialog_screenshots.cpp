@@ -1,7 +1,7 @@
 // Pictures of the About box, the hardware buttons dialog, the skin chooser, and the panel before
-// and after a skin change, for the README: run in a 240 x 320 virtual screen, it drives the real
-// main window and captures that screen into the .bmp files named on its command line (panel,
-// about, buttons, skins, panel in the new skin).
+// and after a skin change (to Ember, then to Paper), for the README: run in a 240 x 320 virtual
+// screen, it drives the real main window and captures that screen into the .bmp files named on
+// its command line (panel, about, buttons, skins, panel in Ember, panel in Paper).
 #include <windows.h>
 #include <commctrl.h>
 
@@ -18,7 +18,7 @@
 
 namespace {
 
-const int kShots = 5;
+const int kShots = 6;
 std::wstring shots[kShots];
 HWND frame = nullptr;
 std::function<void(HWND)> onDialog;
@@ -111,6 +111,14 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
         PostMessageW(skins, WM_COMMAND, IDOK, 0);
     });
     ok = CaptureScreen(shots[4]) && ok;
+    RunDialog(IDM_SKINS, [&](HWND skins) {
+        HWND list = GetDlgItem(skins, IDC_SKIN_FILES);
+        SendMessageW(list, CB_SETCURSEL, 1, 0);  // the second in the list: paper.ini
+        SendMessageW(skins, WM_COMMAND, MAKEWPARAM(IDC_SKIN_FILES, CBN_SELENDOK),
+                     reinterpret_cast<LPARAM>(list));
+        PostMessageW(skins, WM_COMMAND, IDOK, 0);
+    });
+    ok = CaptureScreen(shots[5]) && ok;
 
     // The next start finds the default skin again.
     application.DeleteValue(L"SkinFile");

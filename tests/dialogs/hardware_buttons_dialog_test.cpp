@@ -293,7 +293,11 @@ TEST(HardwareButtonsDialog, ListsTheKeyTableWithNamesIconsAndCodes) {
         column.cchTextMax = 32;
         ListView_GetColumn(list, 1, &column);
         EXPECT_STREQ(header, L"Assignment");
-        EXPECT_EQ(column.cx, 145);
+        // The last column fills the list's width, so that no scroll bar shows for nothing.
+        RECT client;
+        GetClientRect(list, &client);
+        EXPECT_EQ(ListView_GetColumnWidth(list, 0) + column.cx, client.right);
+        EXPECT_FALSE(GetWindowLongW(list, GWL_STYLE) & WS_HSCROLL);
         EXPECT_EQ(ListView_GetExtendedListViewStyle(list) & LVS_EX_FULLROWSELECT,
                   static_cast<DWORD>(LVS_EX_FULLROWSELECT));
         EXPECT_EQ(CounterChoices(d.window), (std::vector<std::wstring>{L"System", L"Laps"}));

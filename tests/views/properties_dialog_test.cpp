@@ -220,7 +220,7 @@ TEST_F(PropertiesDialogTest, ResetValueOutsideTheCounterRangeIsRefused) {
 }
 
 TEST_F(PropertiesDialogTest, PicturesCycleThroughNoneJpgThenBmp) {
-    media.Write(L"Images\\blue.bmp", BmpBytes(20, 10, RGB(0, 0, 255), RGB(0, 0, 255)));
+    media.Write(L"Images\\blue.bmp", BmpBytes(20, 10, RGB(0, 0, 255), RGB(255, 0, 255)));
     media.Write(L"Images\\red.jpg", "not really a picture");
     media.Write(L"Images\\notes.txt", "no picture");
     CEOID id = Add(L"Cups", 0);
@@ -229,7 +229,7 @@ TEST_F(PropertiesDialogTest, PicturesCycleThroughNoneJpgThenBmp) {
     WriteCounter(id, stored, 0, FALSE);
 
     std::vector<int> choices;
-    COLORREF centre = 0;
+    COLORREF centre = 0, corner = 0;
     EXPECT_EQ(IDOK, Run(id, FALSE, [&](HWND d) {
                   choices.push_back(dialog->selectedImage);
                   EXPECT_EQ(2, dialog->imageCount);
@@ -250,6 +250,7 @@ TEST_F(PropertiesDialogTest, PicturesCycleThroughNoneJpgThenBmp) {
                   GetClientRect(box, &r);
                   HDC dc = GetDC(box);
                   centre = GetPixel(dc, r.right / 2, r.bottom / 2);
+                  corner = GetPixel(dc, (r.right - 20) / 2, (r.bottom - 10) / 2);
                   ReleaseDC(box, dc);
                   Press(d, IDOK);
               }));
@@ -257,6 +258,7 @@ TEST_F(PropertiesDialogTest, PicturesCycleThroughNoneJpgThenBmp) {
     // forward to blue.bmp.
     EXPECT_EQ((std::vector<int>{0, 1, 2, 0, 2, 1, 2}), choices);
     EXPECT_EQ(RGB(0, 0, 255), centre);
+    EXPECT_EQ(RGB(255, 255, 255), corner) << "the key colour is left out, as on the panel";
     EXPECT_STREQ(L"blue.bmp", Read(id).image);
 
     // A picture not among the files starts as none, and OK without a choice keeps it.
