@@ -21,10 +21,9 @@ DWORD SetDatabaseFileAside(LPCWSTR name, LPWSTR keptAs, DWORD length) {
     WCHAR path[MAX_PATH];
     if (!GetDatabaseFilePath(name, path, MAX_PATH)) return ERROR_BUFFER_OVERFLOW;
     for (int number = 1; number <= kMostAsideFiles; ++number) {
-        HRESULT composed = number == 1
-                               ? StringCchPrintfW(keptAs, length, L"%s%s", path, kAsideSuffix)
-                               : StringCchPrintfW(keptAs, length, L"%s%s%d", path, kAsideSuffix,
-                                                  number);
+        HRESULT composed =
+            number == 1 ? StringCchPrintfW(keptAs, length, L"%s%s", path, kAsideSuffix)
+                        : StringCchPrintfW(keptAs, length, L"%s%s%d", path, kAsideSuffix, number);
         if (FAILED(composed)) return ERROR_BUFFER_OVERFLOW;
         // Without MOVEFILE_REPLACE_EXISTING: a name that is taken is left alone.
         if (MoveFileExW(path, keptAs, MOVEFILE_WRITE_THROUGH)) return 0;

@@ -268,6 +268,7 @@ void MainFrame::RebuildView() {
         list = static_cast<CounterListWindow*>(
             TheCounterListClass.Create(0, kListTitle, kListStyle, r.left, r.top, r.right - r.left,
                                        r.bottom - r.top, window, nullptr, instance, nullptr));
+        if (list) list->undo = &undo;
     }
     OfferOtherView();
     InvalidateRect(window, nullptr, FALSE);

@@ -82,6 +82,7 @@ void CounterListWindow::EditActivatedRow() {
     CounterRecord counter;
     if (ReadCounterById(id, &counter) != 0) return;
     CounterPropertiesDialog dialog(&counter, id, FALSE);
+    dialog.undo = undo;
     if (dialog.DoModal(instance, window, 0) == IDOK)
         ListView_SetItemText(listView, row, 0, counter.name);
 }

@@ -7,12 +7,16 @@
 #include "shell/window_base.h"
 #include "shell/window_class_info.h"
 
+class UndoRecord;
+
 class CounterListWindow : public WindowBase {
 public:
     int OnCreate(HWND window, CREATESTRUCTW* create) override;
     LRESULT OnNotify(NMHDR* header) override;
 
     HWND listView = nullptr;
+    // Where a deletion from a counter's dialog is recorded; none when null.
+    UndoRecord* undo = nullptr;
 
 private:
     void FillRows();

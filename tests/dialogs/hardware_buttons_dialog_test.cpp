@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -354,6 +355,39 @@ TEST(HardwareButtonsDialog, CounterForTwoButtonsIsRefusedThenOneButtonIsWritten)
     EXPECT_EQ(store.KeyOf(L"Laps"), 0xC1);
     EXPECT_EQ(store.KeyOf(L"Cups"), 0xC2);
     EXPECT_EQ(store.KeyOf(L"Goals"), 0xC4);
+}
+
+TEST(HardwareButtonsDialog, OkWhoseWriteFailsSaysSoAndKeepsTheChoicesOpen) {
+    KeyTable table;
+    table.AddHandheldButtons();
+    // Every change a whole file, which a StoreWriteBlock stops.
+    SetObjectStoreJournalSize(0);
+    StoreWith store({{L"Laps", 0, true}});
+    auto block = std::make_unique<StoreWriteBlock>(store.folder);
+    ASSERT_TRUE(block->Holds());
+    ButtonsDialog dialog;
+    SeenMessageBox told;
+    std::vector<std::wstring> afterFailure;
+    BYTE keyAfterFailure = 0xFF;
+    dialog.probe = [&](ButtonsDialog& d) {
+        Assign(d.window, 0, 1);  // Laps on button 1
+        CloseMessageBox(d.window, &told);
+        Press(d.window, IDOK);
+        afterFailure = Assignments(d.window);
+        keyAfterFailure = store.KeyOf(L"Laps");
+        block->Release();
+        PostMessageW(d.window, WM_COMMAND, IDOK, 0);
+    };
+    EXPECT_EQ(RunDialog(dialog), IDOK);
+    SetObjectStoreJournalSize(kDefaultJournalSize);
+    EXPECT_TRUE(told.seen);
+    EXPECT_EQ(told.text,
+              L"The buttons could not be saved:\nthe counters file cannot be\nwritten. "
+              L"Try OK again, or Cancel.");
+    ASSERT_FALSE(afterFailure.empty());
+    EXPECT_EQ(afterFailure[0], L"Laps") << "the dialog stays open with the choices";
+    EXPECT_EQ(keyAfterFailure, 0);
+    EXPECT_EQ(store.KeyOf(L"Laps"), 0xC1);
 }
 
 TEST(HardwareButtonsDialog, DefaultsThenOkClearsShownCountersAndKeepsHiddenOnes) {

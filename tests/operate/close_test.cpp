@@ -149,14 +149,20 @@ TEST(CloseWithSomethingOpen, EndsItAsCancelWouldThenEndsWithZero) {
              Until([&] { return GetForegroundWindow() == frame; });
              RECT r;
              GetWindowRect(pane, &r);
-             SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-             INPUT press = {};
-             press.type = INPUT_MOUSE;
-             press.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-             SendInput(1, &press, sizeof press);
+             // The move and the press as one input, in order: a pointer still on its way when
+             // the button goes down would press elsewhere, or end the hold as a tap.
+             INPUT input[2] = {};
+             input[0].type = input[1].type = INPUT_MOUSE;
+             input[0].mi.dx =
+                 MulDiv((r.left + r.right) / 2, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
+             input[0].mi.dy =
+                 MulDiv((r.top + r.bottom) / 2, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
+             input[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+             input[1].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+             SendInput(2, input, sizeof(INPUT));
              bool open = Until([&] { return WindowOf(process, L"#32768") != nullptr; });
-             press.mi.dwFlags = MOUSEEVENTF_LEFTUP;
-             SendInput(1, &press, sizeof press);
+             input[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+             SendInput(1, &input[1], sizeof(INPUT));
              return open;
          }},
     };

@@ -176,7 +176,7 @@ TEST_F(MainFrameTest, NewThatCannotAddSaysSoAndOpensNoDialog) {
     DialogGuard guard;
     Command(IDM_NEW);
     EXPECT_FALSE(DialogGuard::seen);
-    EXPECT_EQ(std::vector<std::wstring>{L"No counter could be added: the counters file cannot be "
+    EXPECT_EQ(std::vector<std::wstring>{L"No counter could be added:\nthe counters file cannot be\n"
                                         L"written."},
               MessageBoxes::texts);
     EXPECT_EQ(1u, Count());
@@ -392,7 +392,7 @@ TEST_F(MainFrameTest, ADamagedCountersFileIsExplainedLeftAsItIsAndSetAsideForANe
         ASSERT_NE(nullptr, Open());
         EXPECT_TRUE(box.Done());
     }
-    EXPECT_NE(std::wstring::npos, told.find(L"The counters file could not be read"));
+    EXPECT_NE(std::wstring::npos, told.find(L"The counters file could not\nbe read"));
     EXPECT_NE(std::wstring::npos, told.find(file.substr(file.find(L'\\'))));
     EXPECT_NE(nullptr, frame->list);
     std::vector<BYTE> bytes;

@@ -214,7 +214,7 @@ TEST_F(PropertiesDialogTest, ResetValueOutsideTheCounterRangeIsRefused) {
                       EXPECT_EQ(text, ControlText(d, IDC_RESET_VALUE));
                       Press(d, IDCANCEL);
                   }));
-        EXPECT_EQ(L"Please enter a reset value from -9999 to 9999.", message) << text;
+        EXPECT_EQ(L"Please enter a reset value\nfrom -9999 to 9999.", message) << text;
         EXPECT_EQ(-9999, Read(id).resetValue) << text;
     }
 }
@@ -426,7 +426,7 @@ TEST_F(PropertiesDialogTest, OkWhoseWriteFailsSaysSoAndKeepsWhatWasEntered) {
                   Press(d, IDOK);
               }));
     EXPECT_EQ(
-        L"The changes to \"Laps\" could not be saved: the counters file cannot be written. "
+        L"The changes to \"Laps\"\ncould not be saved: the\ncounters file cannot be written.\n"
         L"Try OK again, or Cancel.",
         message);
     EXPECT_TRUE(stayed);
