@@ -195,6 +195,12 @@ DWORD OpenCounterStore(HWND notifyWindow) {
     return AddSampleCounter();
 }
 
+void CloseCounterStore() {
+    if (counterDatabase != INVALID_HANDLE_VALUE) CloseHandle(counterDatabase);
+    counterDatabase = INVALID_HANDLE_VALUE;
+    counterDatabaseId = 0;
+}
+
 DWORD AddCounter(LPCWSTR name, LPCWSTR image, LPCWSTR sound) {
     DWORD shown = 0;
     DWORD error = CountShownCounters(&shown);

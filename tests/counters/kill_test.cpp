@@ -15,7 +15,7 @@
 namespace {
 
 const int kKills = 220;
-const int kChildJournalSize = 256;  // five value writes
+const int kChildJournalSize = 128;  // two value writes
 
 std::wstring ChildPath() {
     WCHAR path[MAX_PATH];
@@ -50,8 +50,6 @@ TEST(CounterStoreKillTest, EveryKillLeavesTheLastAcknowledgedOrThePendingValue) 
     SetObjectStoreJournalSize(kChildJournalSize);
     ASSERT_EQ(0u, OpenCounterStore(nullptr));
     for (int i = 1; i < kKillCounters; ++i) ASSERT_EQ(0u, AddBlankCounter());
-    // Lets go of the file, which the children replace when they rewrite it.
-    ASSERT_EQ(0u, OpenCounterStore(nullptr));
     const std::wstring leftover = CounterStoreFile(folder) + L".new";
 
     // For each counter the values that the store may hold: the last acknowledged one and,
@@ -63,6 +61,8 @@ TEST(CounterStoreKillTest, EveryKillLeavesTheLastAcknowledgedOrThePendingValue) 
         ASSERT_EQ(0u, ReadCounterAt(i, &record, &ids[i]));
         allowed[i][0] = allowed[i][1] = record.value;
     }
+    // Lets go of the store: a child can open it only while no other process has it open.
+    CloseCounterStore();
 
     std::wstring mappingName = L"Local\\TallomatKillTest-" + std::to_wstring(GetCurrentProcessId());
     HANDLE mapping = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
@@ -117,11 +117,12 @@ TEST(CounterStoreKillTest, EveryKillLeavesTheLastAcknowledgedOrThePendingValue) 
                 << " or " << allowed[i][1];
         }
 
-        // Let some writes pass, then kill at a random moment within the next ~1.5 ms.
+        // Let some writes pass, then kill at a random moment within the next ~4 ms, the time of a
+        // few writes with their flushes.
         LONG writes = static_cast<LONG>(random() % 4);
         ASSERT_TRUE(WaitFor(process.hProcess, [&] { return shared->writes >= writes; }))
             << "the child stopped writing, error " << shared->error;
-        LONGLONG until = Microseconds() + random() % 1500;
+        LONGLONG until = Microseconds() + random() % 4000;
         while (Microseconds() < until) {}
         TerminateProcess(process.hProcess, 1);
         ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(process.hProcess, 10000));
@@ -156,6 +157,7 @@ TEST(CounterStoreKillTest, EveryKillLeavesTheLastAcknowledgedOrThePendingValue) 
                 << allowed[i][0] << ", pending " << allowed[i][1];
             if (record.value != allowed[i][0]) ++pendingStored;
         }
+        CloseCounterStore();
     }
     printf(
         "%d kills, %ld writes acknowledged, %d kills during a write, %d of them after the "
