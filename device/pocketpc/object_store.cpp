@@ -218,9 +218,9 @@ HANDLE TakeLock(const std::wstring& path, DWORD* error) {
                             DUPLICATE_SAME_ACCESS))
             return copy;
     }
-    HANDLE lock = CreateFileW((path + kLockExtension).c_str(), GENERIC_READ | DELETE, 0, nullptr,
-                              OPEN_ALWAYS, FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE,
-                              nullptr);
+    HANDLE lock =
+        CreateFileW((path + kLockExtension).c_str(), GENERIC_READ | DELETE, 0, nullptr, OPEN_ALWAYS,
+                    FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
     if (lock == INVALID_HANDLE_VALUE) {
         *error = GetLastError();
         if (*error == ERROR_ACCESS_DENIED) *error = ERROR_SHARING_VIOLATION;  // deleted, not closed

@@ -55,9 +55,7 @@ public:
         ULONGLONG index = (static_cast<ULONGLONG>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
         return index ^ (static_cast<ULONGLONG>(info.dwVolumeSerialNumber) << 40);
     }
-    DWORD Attributes(const std::wstring& path) override {
-        return GetFileAttributesW(path.c_str());
-    }
+    DWORD Attributes(const std::wstring& path) override { return GetFileAttributesW(path.c_str()); }
     BOOL MakeFolder(const std::wstring& folder, bool* created) override {
         *created = CreateDirectoryW(folder.c_str(), nullptr) != FALSE;
         return *created || GetLastError() == ERROR_ALREADY_EXISTS;

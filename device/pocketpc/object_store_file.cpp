@@ -264,7 +264,8 @@ bool ReplayJournal(const BYTE* area, DatabaseImage* image, JournalState* journal
         if (length == 0 && AllZero(at, room)) break;
         if (IsWholeEntry(at, room, journal->baseCrc)) {
             JournalEntry entry;
-            if (LoadU32(at + 4) != sequence + 1 || !DecodeEntry(at, length, &entry) || !ApplyJournalEntry(entry, image))
+            if (LoadU32(at + 4) != sequence + 1 || !DecodeEntry(at, length, &entry) ||
+                !ApplyJournalEntry(entry, image))
                 return false;
             ++sequence;
             offset += length;
@@ -489,8 +490,7 @@ DWORD SaveDatabaseFile(const std::wstring& path, const std::vector<BYTE>& bytes,
     HANDLE file = disk.Open(temp, StoreDisk::kCreate);
     if (file == INVALID_HANDLE_VALUE) return GetLastError();
     DWORD error = 0;
-    if (!disk.WriteAt(file, 0, bytes.data(), static_cast<DWORD>(bytes.size())) ||
-        !disk.Flush(file))
+    if (!disk.WriteAt(file, 0, bytes.data(), static_cast<DWORD>(bytes.size())) || !disk.Flush(file))
         error = GetLastError();
     if (!disk.Close(file) && error == 0) error = GetLastError();
     if (error == 0 && !disk.Move(temp, path, replace)) error = GetLastError();
@@ -511,7 +511,6 @@ DWORD AppendJournalEntry(HANDLE file, const JournalState& journal, const std::ve
     std::vector<BYTE> room(size);
     if (!disk.ReadAt(file, offset, room.data(), size)) return GetLastError();
     if (!AllZero(room.data(), size)) return ERROR_FILE_CORRUPT;
-    if (!disk.WriteAt(file, offset, entry.data(), size) || !disk.Flush(file))
-        return GetLastError();
+    if (!disk.WriteAt(file, offset, entry.data(), size) || !disk.Flush(file)) return GetLastError();
     return 0;
 }

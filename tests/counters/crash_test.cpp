@@ -113,18 +113,27 @@ struct StoreRun {
     std::vector<std::function<bool()>> Steps() {
         static const std::wstring longText(500, L'L');  // an entry over three sectors
         std::vector<std::function<bool()>> steps = {
-            [this] { return (ids[0] = Write(0, {Key(1), Text(L"first")})) != 0; },
-            [this] { return (ids[1] = Write(0, {Key(2), Text(longText.c_str())})) != 0; },
-            [this] { return (ids[2] = Write(0, {Key(3), Text(L"third"), Number(0)})) != 0; },
+            [this] {
+                return (ids[0] = Write(0, {Key(1), Text(L"first")})) != 0;
+            },
+            [this] {
+                return (ids[1] = Write(0, {Key(2), Text(longText.c_str())})) != 0;
+            },
+            [this] {
+                return (ids[2] = Write(0, {Key(3), Text(L"third"), Number(0)})) != 0;
+            },
         };
         for (int i = 0; i < 14; ++i)
             steps.push_back([this, i] { return Write(ids[i % 3], {Number(short(i - 7))}) != 0; });
         steps.push_back([this] { return Write(ids[2], {Key(0)}) != 0; });
         steps.push_back([this] { return CeDeleteRecord(db, ids[0]) != FALSE; });
         steps.push_back([this] { return Write(ids[1], {Text(L"short again")}) != 0; });
-        steps.push_back([this] { return (ids[3] = Write(0, {Key(5), Text(longText.c_str())})) != 0; });
+        steps.push_back([this] {
+            return (ids[3] = Write(0, {Key(5), Text(longText.c_str())})) != 0;
+        });
         for (int i = 0; i < 6; ++i)
-            steps.push_back([this, i] { return Write(ids[1 + i % 3], {Number(short(100 + i))}) != 0; });
+            steps.push_back(
+                [this, i] { return Write(ids[1 + i % 3], {Number(short(100 + i))}) != 0; });
         return steps;
     }
 };
@@ -231,9 +240,10 @@ TEST_F(CrashTest, EveryPowerCutLeavesTheLastAcknowledgedOrTheChangeUnderWay) {
     SetStoreDisk(nullptr);
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    printf("%zu moments, %zu power-cut images opened (%zu of them held the state before the "
-           "change), %.1f s\n",
-           moments.size(), images, torn, seconds);
+    printf(
+        "%zu moments, %zu power-cut images opened (%zu of them held the state before the "
+        "change), %.1f s\n",
+        moments.size(), images, torn, seconds);
     EXPECT_EQ(0, failures);
     EXPECT_GT(torn, 0u);
 }

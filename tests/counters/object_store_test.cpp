@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "pocketpc/object_store.h"
+#include "pocketpc/object_store_file.h"
 #include "store_test_support.h"
 
 namespace {
@@ -543,11 +544,26 @@ TEST_F(ObjectStoreTest, TornLastEntryIsDroppedAndAnythingElseIsDamage) {
         {"middle entry with a byte changed", -1,
          [](Bytes* b, const Offsets& at) { (*b)[at[2] + 20] ^= 0x01; }},
         {"middle entry without its length", -1,
-         [&](Bytes* b, const Offsets& at) { std::fill(b->begin() + at[2], b->begin() + at[2] + 4, 0); }},
+         [&](Bytes* b, const Offsets& at) {
+             std::fill(b->begin() + at[2], b->begin() + at[2] + 4, 0);
+         }},
         {"last entry's length not a multiple of 8", -1,
          [](Bytes* b, const Offsets& at) { ++(*b)[at[5]]; }},
         {"last entry longer than any entry", -1,
          [](Bytes* b, const Offsets& at) { (*b)[at[5] + 1] = 0x10; }},
+        {"an entry made for another base, with the next sequence number", -1,
+         [&](Bytes* b, const Offsets& at) {
+             DatabaseImage image;
+             JournalState journal;
+             ASSERT_TRUE(ParseDatabase(b->data(), b->size(), &image, &journal));
+             journal.baseCrc ^= 1;
+             JournalEntry entry;
+             entry.kind = JournalEntry::kDelete;
+             entry.oid = image.records[0].oid;
+             entry.lastModified = {1, 1};
+             Bytes bytes = EncodeJournalEntry(entry, journal);
+             std::copy(bytes.begin(), bytes.end(), b->begin() + end(*b, at));
+         }},
         {"two entries swapped", -1,
          [](Bytes* b, const Offsets& at) {
              std::swap_ranges(b->begin() + at[3], b->begin() + at[4], b->begin() + at[4]);
@@ -603,6 +619,27 @@ TEST_F(ObjectStoreTest, TornLastEntryIsDroppedAndAnythingElseIsDamage) {
         ASSERT_NE(INVALID_HANDLE_VALUE, again);
         EXPECT_EQ(after, Dump(again));
     }
+}
+
+// Bytes that another writer or damage put into the journal's room are never written over: the
+// change fails, also by a rewrite, the file stays as it was, and the next open refuses it.
+TEST_F(ObjectStoreTest, AnEntryNeverCoversBytesThatAreNotZero) {
+    Create(L"\\Things");
+    HANDLE db = Open(L"\\Things");
+    CEOID a = Add(db, 1, L"a");
+    ASSERT_EQ(a, SetNumber(db, a, 5));
+    std::vector<BYTE> bytes = FileBytes(L"Things.cedb");
+    std::vector<size_t> at = EntryOffsets(bytes);
+    ASSERT_EQ(1u, at.size());
+    bytes[at[0] + EntryLength(bytes, at[0]) + 8] = 0x5A;
+    ASSERT_TRUE(WriteFileBytes(folder + L"Things.cedb", bytes));
+
+    EXPECT_EQ(0u, SetNumber(db, a, 6));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_FILE_CORRUPT), GetLastError());
+    EXPECT_EQ(0u, Add(db, 2, std::wstring(2000, L'x').c_str()));  // too large for an entry
+    EXPECT_EQ(bytes, FileBytes(L"Things.cedb"));
+    EXPECT_EQ(INVALID_HANDLE_VALUE, Open(L"\\Things"));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_FILE_CORRUPT), GetLastError());
 }
 
 }  // namespace
