@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 SESSION = tools/wine-session.sh
 
-.PHONY: all deps configure build test run run-setup bench screenshots format clean
+.PHONY: all deps configure build test crash-sweep run run-setup bench screenshots format clean
 
 all: build
 
@@ -25,6 +25,12 @@ test: build $(BUILD)/wine-template/system.reg
 	@rm -rf $(BUILD)/wine-test && cp -a $(BUILD)/wine-template $(BUILD)/wine-test
 	@TALLOMAT_XVFB=1 TALLOMAT_HEAP_CHECK=1 $(SESSION) $(BUILD)/wine-test 1024x768x24 -- \
 	    ctest --test-dir $(BUILD) --output-on-failure --timeout 600 -j 2
+
+# The object store's power-cut test over every crash state it knows, not only a sample.
+crash-sweep: build $(BUILD)/wine-template/system.reg
+	@rm -rf $(BUILD)/wine-crash && cp -a $(BUILD)/wine-template $(BUILD)/wine-crash
+	@TALLOMAT_CRASH_SWEEP=1 TALLOMAT_XVFB=1 $(SESSION) $(BUILD)/wine-crash 1024x768x24 -- \
+	    ctest --test-dir $(BUILD) -R counters_crash_test --output-on-failure -V
 
 run: build $(BUILD)/wine-template/system.reg
 	@[ -d $(BUILD)/wine-run ] || cp -a $(BUILD)/wine-template $(BUILD)/wine-run

@@ -54,7 +54,8 @@ void SplitCounterFlags(DWORD flags, CounterRecord* record);
 // Opens the database, creating it with the sample counter on the first run. `notifyWindow`
 // would receive the store's change notifications; no part of the program acts on them.
 DWORD OpenCounterStore(HWND notifyWindow);
-// Lets go of the database; the calls after it fail until the next OpenCounterStore.
+// Lets go of the database, and with it of the lock that keeps other processes out of it; the
+// calls after it fail until the next OpenCounterStore.
 void CloseCounterStore();
 
 DWORD AddCounter(LPCWSTR name, LPCWSTR image, LPCWSTR sound);

@@ -2,6 +2,12 @@
 // in memory while open. Each change is made durable by one entry written in place into the
 // file's journal and flushed; the change that finds the journal full writes the whole file
 // anew beside the old one and moves it over (object_store_file.cpp).
+//
+// One writer at a time: a process that has a database open holds the database's lock file
+// ("<file>.lock"), opened without sharing and deleted when its last handle closes. Every
+// handle that CeOpenDatabaseEx gives out is a handle of that lock file, so the lock lasts
+// exactly while the process has the database open, and a process that ends lets go of it.
+// An open in another process fails with ERROR_SHARING_VIOLATION and touches nothing.
 #include "pocketpc/object_store.h"
 
 #include <shlobj.h>
@@ -11,13 +17,15 @@
 #include <map>
 #include <memory>
 
+#include "pocketpc/object_store_disk.h"
 #include "pocketpc/object_store_file.h"
 
 namespace {
 
 const WCHAR kFileExtension[] = L".cedb";
+const WCHAR kLockExtension[] = L".lock";
 
-// A file handle that closes itself.
+// A store file handle that closes itself.
 class FileHandle {
 public:
     FileHandle() = default;
@@ -36,7 +44,7 @@ public:
     ~FileHandle() { Reset(); }
     HANDLE Get() const { return handle_; }
     void Reset(HANDLE handle = nullptr) {
-        if (handle_ && handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+        if (handle_ && handle_ != INVALID_HANDLE_VALUE) CurrentStoreDisk().Close(handle_);
         handle_ = handle;
     }
 
@@ -48,24 +56,31 @@ struct Database {
     std::wstring path;
     DatabaseImage image;
     JournalState journal;
-    // The file open for writing entries: opened at the first entry, kept until the next rewrite.
-    FileHandle file;
     // False when the next change must rewrite the file: an old format, a dropped torn entry or
     // a failed write have left bytes behind the journal's end that an entry must not meet, or
     // the file is not the one loaded.
     bool appendable = false;
+    // False while a database made by CeCreateDatabaseEx has no file yet: its first change
+    // writes the file, so that it appears with that change or not at all.
+    bool inFile = true;
+    // Set when the journal's room was found changed under this process: no change is written
+    // until the database is opened again and its file checked anew.
+    bool refused = false;
 };
 
 struct OpenDatabase {
     std::shared_ptr<Database> database;
     CEOID current = 0;  // the record at the seek position, 0 for none
     DWORD flags = 0;
+    ULONGLONG lock = 0;  // identity of the lock file that the handle holds
 };
 
 std::wstring storeFolder;  // empty: the default folder
 DWORD journalSize = kDefaultJournalSize;
 std::map<std::wstring, std::shared_ptr<Database>> databases;  // by upper-case path
 std::map<HANDLE, OpenDatabase> openDatabases;
+// Databases made by CeCreateDatabaseEx that have no file yet, by upper-case path.
+std::map<std::wstring, DatabaseImage> createdDatabases;
 
 template <typename T>
 T Fail(DWORD error, T result) {
@@ -126,12 +141,27 @@ Database* FindLoadedDatabase(CEOID oid) {
     return nullptr;
 }
 
+// A database of the current store folder that was made but has no file yet, if any.
+const DatabaseImage* FindCreatedDatabase(CEOID oid, std::wstring* path) {
+    const std::wstring folder = UpperCase(StoreFolder());
+    for (const auto& entry : createdDatabases) {
+        const std::wstring& key = entry.first;
+        if (entry.second.oid == oid && key.compare(0, folder.size(), folder) == 0 &&
+            key.find(L'\\', folder.size()) == std::wstring::npos) {
+            *path = StoreFolder() + key.substr(folder.size());
+            return &entry.second;
+        }
+    }
+    return nullptr;
+}
+
 // Finds the file of an open or stored database by its identifier.
 bool FindDatabasePath(CEOID oid, std::wstring* path) {
     if (Database* loaded = FindLoadedDatabase(oid)) {
         *path = loaded->path;
         return true;
     }
+    if (FindCreatedDatabase(oid, path)) return true;
     std::wstring folder = StoreFolder();
     WIN32_FIND_DATAW found;
     HANDLE search = FindFirstFileW((folder + L"*" + kFileExtension).c_str(), &found);
@@ -165,6 +195,38 @@ void ForgetClosedHandles() {
         else
             ++it;
     }
+}
+
+ULONGLONG LockIdentity(HANDLE lock) {
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(lock, &info)) return 0;
+    ULONGLONG index = (static_cast<ULONGLONG>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    return index ^ (static_cast<ULONGLONG>(info.dwVolumeSerialNumber) << 40);
+}
+
+// A new handle that holds the database's lock: a copy of one this process holds already, or
+// the lock file opened anew. INVALID_HANDLE_VALUE, with the error, when another process holds
+// it or the folder is not there.
+HANDLE TakeLock(const std::wstring& path, DWORD* error) {
+    const std::wstring key = UpperCase(path);
+    for (const auto& entry : openDatabases) {
+        const OpenDatabase& open = entry.second;
+        if (UpperCase(open.database->path) != key || LockIdentity(entry.first) != open.lock)
+            continue;
+        HANDLE copy;
+        if (DuplicateHandle(GetCurrentProcess(), entry.first, GetCurrentProcess(), &copy, 0, FALSE,
+                            DUPLICATE_SAME_ACCESS))
+            return copy;
+    }
+    HANDLE lock =
+        CreateFileW((path + kLockExtension).c_str(), GENERIC_READ | DELETE, 0, nullptr, OPEN_ALWAYS,
+                    FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (lock == INVALID_HANDLE_VALUE) {
+        *error = GetLastError();
+        if (*error == ERROR_ACCESS_DENIED) *error = ERROR_SHARING_VIOLATION;  // deleted, not closed
+        if (*error == ERROR_PATH_NOT_FOUND) *error = ERROR_FILE_NOT_FOUND;
+    }
+    return lock;
 }
 
 OpenDatabase* FindOpenDatabase(HANDLE handle) {
@@ -276,22 +338,19 @@ bool ToStoredProperty(const CEPROPVAL& value, StoredProperty* property) {
 
 // Takes in a loaded or written file's state; its file is opened for entries when needed.
 void TakeJournal(Database* database, const JournalState& journal) {
-    database->file.Reset();
     database->journal = journal;
     database->appendable = journal.capacity > 0 && !journal.torn && journal.fileId != 0;
 }
 
-// Opens the file for entries, if it is still the one whose journal is in memory.
-bool OpenForEntries(Database* database) {
-    if (database->file.Get()) return true;
-    HANDLE file = CreateFileW(database->path.c_str(), GENERIC_READ | GENERIC_WRITE,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    database->file.Reset(file);
-    if (FileIdentity(file) == database->journal.fileId) return true;
-    database->file.Reset();
-    return false;
+// Opens the file for an entry, if it is still the one whose journal is in memory. The file is
+// closed again after each entry: a handle kept open would stop the process that has the
+// database next from moving a new file into its place.
+FileHandle OpenForEntry(const Database& database) {
+    StoreDisk& disk = CurrentStoreDisk();
+    FileHandle file(disk.Open(database.path, StoreDisk::kReadWrite));
+    if (file.Get() == INVALID_HANDLE_VALUE || disk.Identity(file.Get()) != database.journal.fileId)
+        file.Reset();
+    return file;
 }
 
 // Writes `next` as the new base image with an empty journal, beside the file, and moves it
@@ -300,22 +359,24 @@ DWORD Fold(Database* database, DatabaseImage next) {
     JournalState journal;
     std::vector<BYTE> bytes =
         SerializeDatabase(next, database->journal.sequence + 1, journalSize, &journal);
-    database->file.Reset();  // an open file cannot be replaced
+    StoreDisk& disk = CurrentStoreDisk();
     database->appendable = false;
-    DWORD error = SaveDatabaseFile(database->path, bytes, true);
-    if (error != 0) return error;
+    DWORD error = SaveDatabaseFile(database->path, bytes, database->inFile);
+    if (error != 0) {
+        // A failure after the move leaves the new file in place; the next change replaces it.
+        if (!database->inFile && disk.Attributes(database->path) != INVALID_FILE_ATTRIBUTES)
+            database->inFile = true;
+        return error;
+    }
+    if (!database->inFile) {
+        database->inFile = true;
+        createdDatabases.erase(UpperCase(database->path));
+    }
     database->image = std::move(next);
-    // Kept open for the entries that follow; while it is open, no other file is moved into its
-    // place.
-    HANDLE file = CreateFileW(database->path.c_str(), GENERIC_READ | GENERIC_WRITE,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    journal.fileId = file == INVALID_HANDLE_VALUE ? 0 : FileIdentity(file);
+    // The file's identity, by which the next entry knows that it is still the one written.
+    FileHandle file(disk.Open(database->path, StoreDisk::kRead));
+    journal.fileId = file.Get() == INVALID_HANDLE_VALUE ? 0 : disk.Identity(file.Get());
     TakeJournal(database, journal);
-    if (journal.fileId != 0)
-        database->file.Reset(file);
-    else if (file != INVALID_HANDLE_VALUE)
-        CloseHandle(file);
     return 0;
 }
 
@@ -324,10 +385,20 @@ DWORD Commit(Database* database, JournalEntry entry, DatabaseImage next) {
     GetSystemTimeAsFileTime(&entry.lastModified);
     next.lastModified = entry.lastModified;
     JournalState& journal = database->journal;
-    if (database->appendable && OpenForEntries(database)) {
+    if (database->refused) return ERROR_FILE_CORRUPT;
+    FileHandle file;
+    if (database->appendable) file = OpenForEntry(*database);
+    if (file.Get()) {
         std::vector<BYTE> bytes = EncodeJournalEntry(entry, journal);
-        if (bytes.size() <= kMaxJournalEntry && bytes.size() <= journal.capacity - journal.used) {
-            DWORD error = AppendJournalEntry(database->file.Get(), journal, bytes);
+        // An entry that would leave a sector of nothing but zeros could not be told from a
+        // torn one; such a change rewrites the file.
+        if (bytes.size() <= kMaxJournalEntry && bytes.size() <= journal.capacity - journal.used &&
+            EntryMarksEverySector(bytes, journal.start + journal.used)) {
+            DWORD error = AppendJournalEntry(file.Get(), journal, bytes);
+            if (error == ERROR_FILE_CORRUPT) {
+                database->refused = true;
+                return error;
+            }
             if (error != 0) {
                 database->appendable = false;  // what the failed write left is unknown
                 return error;
@@ -338,6 +409,7 @@ DWORD Commit(Database* database, JournalEntry entry, DatabaseImage next) {
             return 0;
         }
     }
+    file.Reset();  // an open file cannot be replaced
     return Fold(database, std::move(next));
 }
 
@@ -383,21 +455,33 @@ HANDLE CeOpenDatabaseEx(PCEGUID pguid, PCEOID poid, LPWSTR lpszName, CEPROPID pr
         return Fail(ERROR_INVALID_PARAMETER, INVALID_HANDLE_VALUE);
     }
 
+    ForgetClosedHandles();
+    // The handle holds the lock; CloseHandle lets go of it.
+    DWORD error = 0;
+    HANDLE handle = TakeLock(path, &error);
+    if (handle == INVALID_HANDLE_VALUE) return Fail(error, INVALID_HANDLE_VALUE);
+    openDatabases.erase(handle);  // a closed handle whose value came back
+
     auto database = std::make_shared<Database>();
     database->path = path;
     JournalState journal;
-    DWORD error = LoadDatabaseFile(path, &database->image, &journal);
-    if (error != 0) return Fail(error, INVALID_HANDLE_VALUE);
-    TakeJournal(database.get(), journal);
+    error = LoadDatabaseFile(path, &database->image, &journal);
+    auto created = createdDatabases.find(UpperCase(path));
+    if (error == ERROR_FILE_NOT_FOUND && created != createdDatabases.end()) {
+        database->image = created->second;
+        database->inFile = false;
+        error = 0;
+    } else if (error == 0 && created != createdDatabases.end()) {
+        createdDatabases.erase(created);  // another process wrote it first
+    }
     const std::vector<SORTORDERSPEC>& sorts = database->image.sortOrders;
-    if (propid != 0 && (sorts.empty() || sorts[0].propid != propid))
-        return Fail(ERROR_INVALID_PARAMETER, INVALID_HANDLE_VALUE);
-
-    // The object is only the handle's identity; CloseHandle ends it.
-    HANDLE handle = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    if (handle == nullptr) return INVALID_HANDLE_VALUE;
-    openDatabases.erase(handle);  // a closed handle whose value came back
-    ForgetClosedHandles();
+    if (error == 0 && propid != 0 && (sorts.empty() || sorts[0].propid != propid))
+        error = ERROR_INVALID_PARAMETER;
+    if (error != 0) {
+        CloseHandle(handle);
+        return Fail(error, INVALID_HANDLE_VALUE);
+    }
+    TakeJournal(database.get(), journal);
 
     // Handles of one database share its state; a new open takes the file as it is now.
     std::shared_ptr<Database>& shared = databases[UpperCase(path)];
@@ -408,6 +492,7 @@ HANDLE CeOpenDatabaseEx(PCEGUID pguid, PCEOID poid, LPWSTR lpszName, CEPROPID pr
     OpenDatabase& open = openDatabases[handle];
     open.database = shared;
     open.flags = dwFlags;
+    open.lock = LockIdentity(handle);
     open.current = shared->image.records.empty() ? 0 : shared->image.records[0].oid;
     if (poid) *poid = shared->image.oid;
     return handle;
@@ -437,18 +522,21 @@ CEOID CeCreateDatabaseEx(PCEGUID pguid, CEDBASEINFO* pInfo) {
     }
     GetSystemTimeAsFileTime(&image.lastModified);
 
+    StoreDisk& disk = CurrentStoreDisk();
     std::wstring folder = StoreFolder();
     if (folder.empty()) return Fail(ERROR_PATH_NOT_FOUND, CEOID(0));
-    if (!CreateDirectoryW(folder.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
+    bool madeFolder = false;
+    if (!disk.MakeFolder(folder, &madeFolder)) return 0;
+    if (madeFolder && !disk.FlushFolder(FolderOfPath(folder.substr(0, folder.size() - 1))))
         return 0;
     std::wstring path = folder + fileName;
     // Any file in the database's place, readable or not, is kept.
-    if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES)
+    if (disk.Attributes(path) != INVALID_FILE_ATTRIBUTES ||
+        createdDatabases.count(UpperCase(path)) != 0)
         return Fail(ERROR_DUP_NAME, CEOID(0));
-    JournalState journal;
-    DWORD error = SaveDatabaseFile(path, SerializeDatabase(image, 0, journalSize, &journal), false);
-    if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) error = ERROR_DUP_NAME;
-    if (error != 0) return Fail(error, CEOID(0));
+    // The file is written with the first change, so that a database and its first records
+    // reach the disk together.
+    createdDatabases[UpperCase(path)] = image;
     return image.oid;
 }
 
@@ -654,6 +742,7 @@ BOOL CeOidGetInfoEx(PCEGUID pguid, CEOID oid, CEOIDINFO* oidInfo) {
         fileSize = database->journal.fileSize;
     }
     std::wstring path;
+    if (!image) image = FindCreatedDatabase(oid, &path);
     if (!image && FindDatabasePath(oid, &path) &&
         LoadDatabaseFile(path, &loaded, &loadedJournal) == 0) {
         image = &loaded;

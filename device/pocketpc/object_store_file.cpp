@@ -15,6 +15,8 @@
 // where version 2 has the base length and without journal size and sequence; it is read.
 #include "pocketpc/object_store_file.h"
 
+#include "pocketpc/object_store_disk.h"
+
 #include <algorithm>
 #include <cstring>
 #include <set>
@@ -27,6 +29,7 @@ const DWORD kVersion = 2;
 const DWORD kMaxFileSize = 32 * 1024 * 1024;
 const DWORD kEntryHeaderSize = 32;  // length, sequence, CRC, kind, count, oid, index, time
 const DWORD kRemovedLength = 0xFFFFFFFFu;
+const DWORD kSectorSize = 512;  // what a disk writes whole or not at all
 
 struct Crc32Table {
     DWORD entries[256];
@@ -225,12 +228,31 @@ bool DecodeEntry(const BYTE* bytes, DWORD length, JournalEntry* entry) {
     return padding < 8 && AllZero(rest, padding);
 }
 
+// Whether some 512-byte sector of the file holds nothing but zeros of the `size` bytes that
+// start at `offset` in the file.
+bool HasZeroSectorPart(const BYTE* bytes, DWORD offset, DWORD size) {
+    for (DWORD from = 0; from < size;) {
+        DWORD to = std::min(size, ((offset + from) / kSectorSize + 1) * kSectorSize - offset);
+        if (AllZero(bytes + from, to - from)) return true;
+        from = to;
+    }
+    return false;
+}
+
 // Replays the journal area onto the base image. A whole entry must carry the next sequence
 // number and fit the records. A place that holds no whole entry ends the journal: all zeros is
-// its clean end; an entry cut short by a write that never returned is dropped. Only that
-// write's own bytes can be there: after the length it claims (or, when its length field never
-// reached the disk, the longest entry) nothing but zeros follows, and no whole entry starts
-// inside it. Anything else is damage.
+// its clean end; an entry cut short by a power cut or a write that never returned is dropped;
+// anything else is damage, and the file is refused.
+//
+// Torn or damaged: a disk writes each 512-byte sector whole or not at all (a disk of larger
+// sectors writes whole groups of them), and the journal's room is zeros, flushed, before an
+// entry goes in. A cut write leaves each sector of its entry either as it was, zeros where the
+// entry goes, or whole; so a cut entry fails its check only because at least one of its sector
+// parts is still all zeros. The writer never leaves an entry with a sector part of nothing but
+// zeros (such a change rewrites the file instead). So an entry that fails its check with a
+// non-zero byte in every sector part was written whole and changed afterwards: damage. A cut
+// entry is also the last thing written: after the length it claims (or, when its first sector
+// never reached the disk, the longest entry) only zeros follow, and no whole entry starts in it.
 bool ReplayJournal(const BYTE* area, DatabaseImage* image, JournalState* journal) {
     DWORD offset = 0;
     DWORD sequence = journal->sequence;
@@ -238,6 +260,7 @@ bool ReplayJournal(const BYTE* area, DatabaseImage* image, JournalState* journal
         const BYTE* at = area + offset;
         const DWORD room = journal->capacity - offset;  // a multiple of 8
         const DWORD length = LoadU32(at);
+        const DWORD inFile = journal->start + offset;
         if (length == 0 && AllZero(at, room)) break;
         if (IsWholeEntry(at, room, journal->baseCrc)) {
             JournalEntry entry;
@@ -248,7 +271,13 @@ bool ReplayJournal(const BYTE* area, DatabaseImage* image, JournalState* journal
             offset += length;
             continue;
         }
-        if (length != 0 && !ValidEntryLength(length, room)) return false;
+        if (length != 0) {
+            if (!ValidEntryLength(length, room) || !HasZeroSectorPart(at, inFile, length))
+                return false;
+        } else {
+            const DWORD firstPart = std::min(room, kSectorSize - inFile % kSectorSize);
+            if (!AllZero(at, firstPart)) return false;
+        }
         const DWORD span = length != 0 ? length : std::min(kMaxJournalEntry, room);
         if (!AllZero(at + span, room - span)) return false;
         for (DWORD inside = 8; inside < span; inside += 8)
@@ -417,50 +446,38 @@ bool ParseDatabase(const BYTE* bytes, size_t size, DatabaseImage* image, Journal
     return true;
 }
 
-ULONGLONG FileIdentity(HANDLE file) {
-    BY_HANDLE_FILE_INFORMATION info;
-    if (!GetFileInformationByHandle(file, &info)) return 0;
-    ULONGLONG index = (static_cast<ULONGLONG>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
-    return index ^ (static_cast<ULONGLONG>(info.dwVolumeSerialNumber) << 40);
+bool EntryMarksEverySector(const std::vector<BYTE>& entry, DWORD offset) {
+    return !HasZeroSectorPart(entry.data(), offset, static_cast<DWORD>(entry.size()));
 }
 
 DWORD LoadDatabaseFile(const std::wstring& path, DatabaseImage* image, JournalState* journal) {
-    DWORD attributes = GetFileAttributesW(path.c_str());
+    StoreDisk& disk = CurrentStoreDisk();
+    DWORD attributes = disk.Attributes(path);
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         DWORD error = GetLastError();
         return IsNotFound(error) ? ERROR_FILE_NOT_FOUND : error;
     }
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) return ERROR_ACCESS_DENIED;
 
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = disk.Open(path, StoreDisk::kRead);
     if (file == INVALID_HANDLE_VALUE) {
         DWORD error = GetLastError();
         return IsNotFound(error) ? ERROR_FILE_NOT_FOUND : error;
     }
     DWORD error = 0;
-    LARGE_INTEGER size;
+    ULONGLONG size = 0;
     std::vector<BYTE> bytes;
-    if (!GetFileSizeEx(file, &size)) {
+    if (!disk.Size(file, &size)) {
         error = GetLastError();
-    } else if (size.QuadPart > kMaxFileSize) {
+    } else if (size > kMaxFileSize) {
         error = ERROR_FILE_CORRUPT;
     } else {
-        bytes.resize(static_cast<size_t>(size.QuadPart));
-        DWORD done = 0;
-        while (error == 0 && done < bytes.size()) {
-            DWORD got = 0;
-            if (!ReadFile(file, bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &got,
-                          nullptr))
-                error = GetLastError();
-            else if (got == 0)
-                error = ERROR_FILE_CORRUPT;  // shorter than it was a moment ago
-            done += got;
-        }
+        bytes.resize(static_cast<size_t>(size));
+        if (!bytes.empty() && !disk.ReadAt(file, 0, bytes.data(), static_cast<DWORD>(size)))
+            error = GetLastError() == ERROR_HANDLE_EOF ? ERROR_FILE_CORRUPT : GetLastError();
     }
-    const ULONGLONG identity = error == 0 ? FileIdentity(file) : 0;
-    CloseHandle(file);
+    const ULONGLONG identity = error == 0 ? disk.Identity(file) : 0;
+    disk.Close(file);
     if (error != 0) return error;
     if (!ParseDatabase(bytes.data(), bytes.size(), image, journal)) return ERROR_FILE_CORRUPT;
     journal->fileId = identity;
@@ -468,33 +485,32 @@ DWORD LoadDatabaseFile(const std::wstring& path, DatabaseImage* image, JournalSt
 }
 
 DWORD SaveDatabaseFile(const std::wstring& path, const std::vector<BYTE>& bytes, bool replace) {
+    StoreDisk& disk = CurrentStoreDisk();
     const std::wstring temp = path + L".new";
-    HANDLE file = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = disk.Open(temp, StoreDisk::kCreate);
     if (file == INVALID_HANDLE_VALUE) return GetLastError();
     DWORD error = 0;
-    DWORD written = 0;
-    if (!WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr))
+    if (!disk.WriteAt(file, 0, bytes.data(), static_cast<DWORD>(bytes.size())) || !disk.Flush(file))
         error = GetLastError();
-    else if (written != bytes.size())
-        error = ERROR_DISK_FULL;
-    else if (!FlushFileBuffers(file))
-        error = GetLastError();
-    if (!CloseHandle(file) && error == 0) error = GetLastError();
-    if (error == 0) {
-        DWORD flags = MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0);
-        if (!MoveFileExW(temp.c_str(), path.c_str(), flags)) error = GetLastError();
+    if (!disk.Close(file) && error == 0) error = GetLastError();
+    if (error == 0 && !disk.Move(temp, path, replace)) error = GetLastError();
+    if (error != 0) {
+        disk.Delete(temp);
+        return error;
     }
-    if (error != 0) DeleteFileW(temp.c_str());
-    return error;
+    // The move reaches the disk with the folder's entries; until then a power cut can undo it.
+    return disk.FlushFolder(FolderOfPath(path)) ? 0 : GetLastError();
 }
 
 DWORD AppendJournalEntry(HANDLE file, const JournalState& journal, const std::vector<BYTE>& entry) {
-    OVERLAPPED at = {};
-    at.Offset = journal.start + journal.used;
-    DWORD written = 0;
-    if (!WriteFile(file, entry.data(), static_cast<DWORD>(entry.size()), &written, &at))
-        return GetLastError();
-    if (written != entry.size()) return ERROR_DISK_FULL;
-    return FlushFileBuffers(file) ? 0 : GetLastError();
+    StoreDisk& disk = CurrentStoreDisk();
+    const DWORD offset = journal.start + journal.used;
+    const DWORD size = static_cast<DWORD>(entry.size());
+    // The room must still be as it was written: zeros. Anything else was put there by another
+    // writer or by damage, which an entry must not cover.
+    std::vector<BYTE> room(size);
+    if (!disk.ReadAt(file, offset, room.data(), size)) return GetLastError();
+    if (!AllZero(room.data(), size)) return ERROR_FILE_CORRUPT;
+    if (!disk.WriteAt(file, offset, entry.data(), size) || !disk.Flush(file)) return GetLastError();
+    return 0;
 }

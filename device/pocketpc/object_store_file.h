@@ -64,9 +64,6 @@ struct JournalState {
     ULONGLONG fileId = 0;  // volume and file index of the loaded file, 0 when unknown
 };
 
-// The volume and index of an open file, 0 when unknown.
-ULONGLONG FileIdentity(HANDLE file);
-
 // Size in bytes of a value of a fixed-size type, 0 for text and blobs, -1 for an unknown type.
 int FixedValueSize(WORD type);
 
@@ -85,19 +82,27 @@ std::vector<BYTE> SerializeDatabase(const DatabaseImage& image, DWORD sequence, 
 // The bytes of the entry that follows the journal's last one.
 std::vector<BYTE> EncodeJournalEntry(const JournalEntry& entry, const JournalState& journal);
 
+// Whether each 512-byte sector that the entry would cover at `offset` in the file gets a
+// non-zero byte of it, which tells a whole entry that was changed from one a power cut tore.
+bool EntryMarksEverySector(const std::vector<BYTE>& entry, DWORD offset);
+
 // Parses a whole file of either format and replays its journal. False if anything in it is
 // out of place; a last entry cut short is not: it is left out and `journal->torn` set.
 bool ParseDatabase(const BYTE* bytes, size_t size, DatabaseImage* image, JournalState* journal);
+
+// The file calls below go through CurrentStoreDisk() (object_store_disk.h).
 
 // Reads and checks a database file. Returns 0, ERROR_FILE_NOT_FOUND when there is no file,
 // ERROR_FILE_CORRUPT when the file is damaged, or the error of the failed file call.
 // The file is only read, and closed again.
 DWORD LoadDatabaseFile(const std::wstring& path, DatabaseImage* image, JournalState* journal);
 
-// Writes the bytes to a new file beside `path`, flushes it and moves it over `path` in one
-// step, so that `path` holds either its old or its new contents at any moment. With
-// `replace` false an existing `path` is kept and the call fails. Returns 0 or the error.
+// Writes the bytes to a new file beside `path`, flushes it, moves it over `path` in one step
+// and flushes the folder, so that `path` holds either its old or its new contents at any
+// moment, also after a power cut. With `replace` false an existing `path` is kept and the call
+// fails. Returns 0 or the error; after an error `path` may hold either.
 DWORD SaveDatabaseFile(const std::wstring& path, const std::vector<BYTE>& bytes, bool replace);
 
-// Writes an entry at the journal's end in place and flushes the file. Returns 0 or the error.
+// Writes an entry at the journal's end in place and flushes the file. Returns 0 or the error;
+// ERROR_FILE_CORRUPT, with nothing written, when the room there is no longer all zeros.
 DWORD AppendJournalEntry(HANDLE file, const JournalState& journal, const std::vector<BYTE>& entry);

@@ -15,7 +15,7 @@
 namespace {
 
 const int kKills = 220;
-const int kChildJournalSize = 256;  // five value writes
+const int kChildJournalSize = 128;  // two value writes
 
 std::wstring ChildPath() {
     WCHAR path[MAX_PATH];
@@ -50,8 +50,6 @@ TEST(CounterStoreKillTest, EveryKillLeavesTheLastAcknowledgedOrThePendingValue) 
     SetObjectStoreJournalSize(kChildJournalSize);
     ASSERT_EQ(0u, OpenCounterStore(nullptr));
     for (int i = 1; i < kKillCounters; ++i) ASSERT_EQ(0u, AddBlankCounter());
-    // Lets go of the file, which the children replace when they rewrite it.
-    ASSERT_EQ(0u, OpenCounterStore(nullptr));
     const std::wstring leftover = CounterStoreFile(folder) + L".new";
 
     // For each counter the values that the store may hold: the last acknowledged one and,
@@ -63,6 +61,8 @@ TEST(CounterStoreKillTest, EveryKillLeavesTheLastAcknowledgedOrThePendingValue) 
         ASSERT_EQ(0u, ReadCounterAt(i, &record, &ids[i]));
         allowed[i][0] = allowed[i][1] = record.value;
     }
+    // Lets go of the store: a child can open it only while no other process has it open.
+    CloseCounterStore();
 
     std::wstring mappingName = L"Local\\TallomatKillTest-" + std::to_wstring(GetCurrentProcessId());
     HANDLE mapping = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
@@ -117,11 +117,12 @@ TEST(CounterStoreKillTest, EveryKillLeavesTheLastAcknowledgedOrThePendingValue) 
                 << " or " << allowed[i][1];
         }
 
-        // Let some writes pass, then kill at a random moment within the next ~1.5 ms.
+        // Let some writes pass, then kill at a random moment within the next ~4 ms, the time of a
+        // few writes with their flushes.
         LONG writes = static_cast<LONG>(random() % 4);
         ASSERT_TRUE(WaitFor(process.hProcess, [&] { return shared->writes >= writes; }))
             << "the child stopped writing, error " << shared->error;
-        LONGLONG until = Microseconds() + random() % 1500;
+        LONGLONG until = Microseconds() + random() % 4000;
         while (Microseconds() < until) {}
         TerminateProcess(process.hProcess, 1);
         ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(process.hProcess, 10000));
@@ -156,6 +157,7 @@ TEST(CounterStoreKillTest, EveryKillLeavesTheLastAcknowledgedOrThePendingValue) 
                 << allowed[i][0] << ", pending " << allowed[i][1];
             if (record.value != allowed[i][0]) ++pendingStored;
         }
+        CloseCounterStore();
     }
     printf(
         "%d kills, %ld writes acknowledged, %d kills during a write, %d of them after the "
@@ -169,6 +171,71 @@ TEST(CounterStoreKillTest, EveryKillLeavesTheLastAcknowledgedOrThePendingValue) 
     UnmapViewOfFile(shared);
     CloseHandle(mapping);
     SetObjectStoreJournalSize(kDefaultJournalSize);
+    SetObjectStoreFolder(nullptr);
+    RemoveFolder(folder);
+}
+
+// While one process has the store open, another process's open fails with a sharing violation
+// and writes nothing; once the first lets go, the other opens it and writes.
+TEST(CounterStoreLockTest, OneProcessAtATime) {
+    std::wstring folder = MakeTestFolder(L"lock");
+    SetObjectStoreFolder(folder.c_str());
+    ASSERT_EQ(0u, OpenCounterStore(nullptr));
+    for (int i = 1; i < kKillCounters; ++i) ASSERT_EQ(0u, AddBlankCounter());
+    std::vector<BYTE> before, after;
+    ASSERT_TRUE(ReadFileBytes(CounterStoreFile(folder), &before));
+
+    std::wstring mappingName = L"Local\\TallomatLockTest-" + std::to_wstring(GetCurrentProcessId());
+    HANDLE mapping = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
+                                        sizeof(KillShared), mappingName.c_str());
+    ASSERT_NE(nullptr, mapping);
+    KillShared* shared = static_cast<KillShared*>(
+        MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, sizeof(KillShared)));
+    ASSERT_NE(nullptr, shared);
+    std::wstring command = L"\"" + ChildPath() + L"\" \"" + folder.substr(0, folder.size() - 1) +
+                           L"\" " + mappingName + L" " + std::to_wstring(GetCurrentProcessId()) +
+                           L" " + std::to_wstring(kDefaultJournalSize);
+    auto start = [&] {
+        memset(shared, 0, sizeof *shared);
+        STARTUPINFOW startup = {sizeof startup};
+        PROCESS_INFORMATION process = {};
+        std::wstring line = command;
+        EXPECT_TRUE(CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                                   &startup, &process));
+        CloseHandle(process.hThread);
+        return process.hProcess;
+    };
+
+    HANDLE child = start();
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(child, 10000));
+    DWORD exitCode = 0;
+    GetExitCodeProcess(child, &exitCode);
+    CloseHandle(child);
+    EXPECT_EQ(3u, exitCode);  // its open failed
+    EXPECT_EQ(static_cast<DWORD>(ERROR_SHARING_VIOLATION), shared->error);
+    ASSERT_TRUE(ReadFileBytes(CounterStoreFile(folder), &after));
+    EXPECT_EQ(before, after);
+    // This process still writes.
+    CounterRecord record;
+    CEOID id;
+    ASSERT_EQ(0u, ReadCounterAt(0, &record, &id));
+    ++record.value;
+    EXPECT_EQ(0u, WriteCounterValue(id, record));
+
+    CloseCounterStore();
+    child = start();
+    EXPECT_TRUE(WaitFor(child, [&] { return shared->writes > 0; }))
+        << "the child did not write, error " << shared->error;
+    // Now the child has it: this process is kept out.
+    EXPECT_EQ(static_cast<DWORD>(ERROR_SHARING_VIOLATION), OpenCounterStore(nullptr));
+    TerminateProcess(child, 1);
+    WaitForSingleObject(child, 10000);
+    CloseHandle(child);
+    EXPECT_EQ(0u, OpenCounterStore(nullptr));
+
+    CloseCounterStore();
+    UnmapViewOfFile(shared);
+    CloseHandle(mapping);
     SetObjectStoreFolder(nullptr);
     RemoveFolder(folder);
 }

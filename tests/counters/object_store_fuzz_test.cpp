@@ -57,8 +57,7 @@ public:
         wcscpy(info.szDbaseName, L"\\Fuzz");
         info.wNumSortOrder = 1;
         info.rgSortSpecs[0].propid = kKey;
-        EXPECT_NE(0u, CeCreateDatabaseEx(&volume, &info));
-        Snapshot();
+        EXPECT_NE(0u, CeCreateDatabaseEx(&volume, &info));  // its file comes with a change
         CEOID oid = 0;
         WCHAR name[] = L"\\Fuzz";
         db = CeOpenDatabaseEx(&volume, &oid, name, 0, 0, nullptr);

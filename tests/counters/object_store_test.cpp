@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "pocketpc/object_store.h"
+#include "pocketpc/object_store_file.h"
 #include "store_test_support.h"
 
 namespace {
@@ -193,7 +194,12 @@ TEST_F(ObjectStoreTest, CreateOpenAndDescribe) {
     EXPECT_EQ(1, info.infDatabase.wNumSortOrder);
     EXPECT_EQ(kKey, info.infDatabase.rgSortSpecs[0].propid);
 
-    // A second database of the same name is refused and the first one stays.
+    // The file comes with the first change; a second database of the same name is refused,
+    // before and after, and the first one stays.
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW((folder + L"Things.cedb").c_str()));
+    EXPECT_EQ(0u, Create(L"\\Things"));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_DUP_NAME), GetLastError());
+    ASSERT_NE(0u, Add(handles.back(), 1, L"a"));
     std::vector<BYTE> before, after;
     ASSERT_TRUE(ReadFileBytes(folder + L"Things.cedb", &before));
     EXPECT_EQ(0u, Create(L"\\Things"));
@@ -492,16 +498,28 @@ TEST_F(ObjectStoreTest, ReopeningGivesTheRecordsAsTheyWere) {
     }
 }
 
-// A write whose call never returned leaves a last entry cut short: it is dropped, and the next
-// change writes a new file. Anything else that does not check out is damage: the open fails
-// with an error other than 2 and leaves the file as it was.
+// A power cut or a write whose call never returned leaves a last entry with some of its
+// 512-byte sectors unwritten, still zeros: it is dropped, and the next change writes a new file.
+// Anything else that does not check out, a flipped bit in a whole entry too, is damage: the open
+// fails with an error other than 2 and leaves the file as it was.
 TEST_F(ObjectStoreTest, TornLastEntryIsDroppedAndAnythingElseIsDamage) {
     using Bytes = std::vector<BYTE>;
     using Offsets = std::vector<size_t>;
-    auto zero = [](Bytes* b, size_t from, size_t to) {
+    const size_t kSector = 512;
+    auto end = [](const Bytes& b, const Offsets& at) { return at[5] + EntryLength(b, at[5]); };
+    // The k-th of the sectors that the last entry covers (the last one if there are fewer), as
+    // zeros: never written.
+    auto unwritten = [&](Bytes* b, const Offsets& at, size_t k) {
+        std::vector<size_t> starts;
+        for (size_t from = at[5]; from < end(*b, at); from = (from / kSector + 1) * kSector)
+            starts.push_back(from);
+        size_t from = starts[std::min(k, starts.size() - 1)];
+        size_t to = std::min(end(*b, at), (from / kSector + 1) * kSector);
         std::fill(b->begin() + from, b->begin() + to, 0);
     };
-    auto end = [](const Bytes& b, const Offsets& at) { return at[5] + EntryLength(b, at[5]); };
+    auto nextSector = [&](const Bytes& b, const Offsets& at) {
+        return (end(b, at) / kSector + 1) * kSector;
+    };
     struct Case {
         const char* what;
         int kept;  // entries whose changes the store holds after opening; -1: damage
@@ -509,24 +527,43 @@ TEST_F(ObjectStoreTest, TornLastEntryIsDroppedAndAnythingElseIsDamage) {
     };
     const Case cases[] = {
         {"nothing missing", 6, [](Bytes*, const Offsets&) {}},
-        {"last entry cut after its length", 5,
-         [&](Bytes* b, const Offsets& at) { zero(b, at[5] + 4, end(*b, at)); }},
-        {"last entry cut half way", 5,
-         [&](Bytes* b, const Offsets& at) { zero(b, (at[5] + end(*b, at)) / 2, end(*b, at)); }},
-        {"last entry without its first bytes", 5,
-         [&](Bytes* b, const Offsets& at) { zero(b, at[5], at[5] + 8); }},
-        {"last entry with a byte changed", 5,
+        {"last entry's first sector not written", 5,
+         [&](Bytes* b, const Offsets& at) { unwritten(b, at, 0); }},
+        {"last entry's second sector not written", 5,
+         [&](Bytes* b, const Offsets& at) { unwritten(b, at, 1); }},
+        {"last entry's last sector not written", 5,
+         [&](Bytes* b, const Offsets& at) { unwritten(b, at, 9); }},
+        {"last entry with a bit flipped", -1,
          [](Bytes* b, const Offsets& at) { (*b)[at[5] + 40] ^= 0x10; }},
-        {"a byte where the next entry would go", 6,
-         [&](Bytes* b, const Offsets& at) { (*b)[end(*b, at) + 9] = 1; }},
+        {"last entry with a bit flipped in its last sector", -1,
+         [&](Bytes* b, const Offsets& at) { (*b)[end(*b, at) - 12] ^= 0x01; }},
+        {"a sector of a next entry whose first sector was not written", 6,
+         [&](Bytes* b, const Offsets& at) { (*b)[nextSector(*b, at) + 9] = 1; }},
+        {"a byte beside the zero length of a next entry", -1,
+         [&](Bytes* b, const Offsets& at) { (*b)[end(*b, at) + 5] = 1; }},
         {"middle entry with a byte changed", -1,
          [](Bytes* b, const Offsets& at) { (*b)[at[2] + 20] ^= 0x01; }},
         {"middle entry without its length", -1,
-         [&](Bytes* b, const Offsets& at) { zero(b, at[2], at[2] + 4); }},
+         [&](Bytes* b, const Offsets& at) {
+             std::fill(b->begin() + at[2], b->begin() + at[2] + 4, 0);
+         }},
         {"last entry's length not a multiple of 8", -1,
          [](Bytes* b, const Offsets& at) { ++(*b)[at[5]]; }},
         {"last entry longer than any entry", -1,
          [](Bytes* b, const Offsets& at) { (*b)[at[5] + 1] = 0x10; }},
+        {"an entry made for another base, with the next sequence number", -1,
+         [&](Bytes* b, const Offsets& at) {
+             DatabaseImage image;
+             JournalState journal;
+             ASSERT_TRUE(ParseDatabase(b->data(), b->size(), &image, &journal));
+             journal.baseCrc ^= 1;
+             JournalEntry entry;
+             entry.kind = JournalEntry::kDelete;
+             entry.oid = image.records[0].oid;
+             entry.lastModified = {1, 1};
+             Bytes bytes = EncodeJournalEntry(entry, journal);
+             std::copy(bytes.begin(), bytes.end(), b->begin() + end(*b, at));
+         }},
         {"two entries swapped", -1,
          [](Bytes* b, const Offsets& at) {
              std::swap_ranges(b->begin() + at[3], b->begin() + at[4], b->begin() + at[4]);
@@ -537,12 +574,13 @@ TEST_F(ObjectStoreTest, TornLastEntryIsDroppedAndAnythingElseIsDamage) {
         {"one byte shorter", -1, [](Bytes* b, const Offsets&) { b->pop_back(); }},
         {"one byte longer", -1, [](Bytes* b, const Offsets&) { b->push_back(0); }},
     };
-    const std::wstring text(100, L't');
+    const std::wstring text(700, L't');  // a last entry over four sectors
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Restart();
         ASSERT_NE(0u, Create(L"\\Things"));
         HANDLE db = Open(L"\\Things");
+        ASSERT_NE(0u, Add(db, 100, L"first"));  // writes the file; the entries follow
         std::vector<std::string> states = {Dump(db)};
         CEOID ids[3];
         for (int i = 0; i < 3; ++i) {
@@ -553,7 +591,7 @@ TEST_F(ObjectStoreTest, TornLastEntryIsDroppedAndAnythingElseIsDamage) {
             SetNumber(db, ids[i], static_cast<short>(10 + i));  // two entries alike
             states.push_back(Dump(db));
         }
-        Add(db, 9, text.c_str());  // a long last entry
+        Add(db, 9, text.c_str());
         states.push_back(Dump(db));
 
         Bytes bytes = FileBytes(L"Things.cedb");
@@ -581,6 +619,27 @@ TEST_F(ObjectStoreTest, TornLastEntryIsDroppedAndAnythingElseIsDamage) {
         ASSERT_NE(INVALID_HANDLE_VALUE, again);
         EXPECT_EQ(after, Dump(again));
     }
+}
+
+// Bytes that another writer or damage put into the journal's room are never written over: the
+// change fails, also by a rewrite, the file stays as it was, and the next open refuses it.
+TEST_F(ObjectStoreTest, AnEntryNeverCoversBytesThatAreNotZero) {
+    Create(L"\\Things");
+    HANDLE db = Open(L"\\Things");
+    CEOID a = Add(db, 1, L"a");
+    ASSERT_EQ(a, SetNumber(db, a, 5));
+    std::vector<BYTE> bytes = FileBytes(L"Things.cedb");
+    std::vector<size_t> at = EntryOffsets(bytes);
+    ASSERT_EQ(1u, at.size());
+    bytes[at[0] + EntryLength(bytes, at[0]) + 8] = 0x5A;
+    ASSERT_TRUE(WriteFileBytes(folder + L"Things.cedb", bytes));
+
+    EXPECT_EQ(0u, SetNumber(db, a, 6));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_FILE_CORRUPT), GetLastError());
+    EXPECT_EQ(0u, Add(db, 2, std::wstring(2000, L'x').c_str()));  // too large for an entry
+    EXPECT_EQ(bytes, FileBytes(L"Things.cedb"));
+    EXPECT_EQ(INVALID_HANDLE_VALUE, Open(L"\\Things"));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_FILE_CORRUPT), GetLastError());
 }
 
 }  // namespace

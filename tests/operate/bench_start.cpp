@@ -61,6 +61,7 @@ int main() {
         printf("bench_start: %lu counters shown instead of 6\n", shown);
         return 1;
     }
+    CloseCounterStore();  // each started program opens the store alone
 
     const std::wstring tallomat = Beside(L"start_child.exe");
     const std::wstring empty = Beside(L"empty_window.exe");

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <climits>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "counters/counter_store.h"
+#include "pocketpc/object_store_file.h"
 #include "support/program_runner.h"
 
 namespace {
@@ -22,13 +25,23 @@ bool Until(const std::function<bool()>& condition) {
     return false;
 }
 
-// The first counter as the store holds it now.
+// The first counter's value as the store's file holds it now, read without opening the store,
+// which the running program keeps to itself.
 SHORT StoredValue() {
-    OpenCounterStore(nullptr);
-    CounterRecord record = {};
-    CEOID id = 0;
-    ReadCounterAt(0, &record, &id);
-    return record.value;
+    WCHAR folder[MAX_PATH];
+    DatabaseImage image;
+    JournalState journal;
+    if (!GetObjectStoreFolder(folder, MAX_PATH) ||
+        LoadDatabaseFile(std::wstring(folder) + L"Tallomat.cedb", &image, &journal) != 0 ||
+        image.records.empty())
+        return SHRT_MIN;
+    for (const StoredProperty& p : image.records[0].properties) {
+        if (p.id != kValueProperty) continue;
+        SHORT value;
+        memcpy(&value, p.data.data(), sizeof value);
+        return value;
+    }
+    return SHRT_MIN;
 }
 
 void Mouse(DWORD flags) {
@@ -93,6 +106,7 @@ TEST(OperateProgram, TapHoldQuitAndRestart) {
     ASSERT_EQ(0u, ReadCounterAt(0, &sample, &sampleId));
     DeleteCounter(sampleId);
     AddBlankCounter();
+    CloseCounterStore();  // the program opens it alone
     const SHORT start = StoredValue();
 
     auto program = std::make_unique<Program>();
@@ -125,7 +139,9 @@ TEST(OperateProgram, TapHoldQuitAndRestart) {
     EXPECT_EQ(static_cast<DWORD>(REG_BINARY), type);
     CounterRecord first;
     CEOID firstId = 0;
+    ASSERT_EQ(0u, OpenCounterStore(nullptr));
     ReadCounterAt(0, &first, &firstId);
+    CloseCounterStore();
     EXPECT_EQ(firstId, remembered);
 
     // After a restart the count goes on from the stored value.

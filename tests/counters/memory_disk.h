@@ -1,0 +1,82 @@
+// A disk in memory for the object store (object_store_disk.h) that records what a power cut
+// could leave at every step: for each file, the bytes flushed and the 512-byte sectors written
+// since; for the folder, the names made, moved and deleted since its last flush, in order.
+// It can also make one chosen call fail.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <map>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "pocketpc/object_store_disk.h"
+
+class MemoryDisk : public StoreDisk {
+public:
+    static const DWORD kSector = 512;
+
+    struct File {
+        std::vector<BYTE> flushed;  // what survives a power cut for sure
+        std::vector<BYTE> bytes;  // what a read sees
+        std::set<DWORD> dirty;  // sectors written since the last flush
+    };
+    // Names bound (file index) or unbound (-1) in one step; a move is one step of two.
+    using FolderStep = std::vector<std::pair<std::wstring, int>>;
+
+    // What a power cut at one moment could leave.
+    struct State {
+        std::map<std::wstring, int> names;  // upper-case path to file, as flushed
+        std::vector<FolderStep> pending;  // folder steps since the last folder flush
+        std::vector<File> files;
+    };
+
+    HANDLE Open(const std::wstring& path, Access access) override;
+    BOOL Close(HANDLE file) override;
+    BOOL Size(HANDLE file, ULONGLONG* size) override;
+    BOOL ReadAt(HANDLE file, DWORD offset, void* bytes, DWORD size) override;
+    BOOL WriteAt(HANDLE file, DWORD offset, const void* bytes, DWORD size) override;
+    BOOL Flush(HANDLE file) override;
+    ULONGLONG Identity(HANDLE file) override;
+    DWORD Attributes(const std::wstring& path) override;
+    BOOL MakeFolder(const std::wstring& folder, bool* created) override;
+    BOOL Move(const std::wstring& from, const std::wstring& to, bool replace) override;
+    BOOL Delete(const std::wstring& path) override;
+    BOOL FlushFolder(const std::wstring& folder) override;
+
+    // A disk holding one flushed file.
+    static MemoryDisk WithFile(const std::wstring& path, const std::vector<BYTE>& bytes);
+
+    // Called after every call that changes what a power cut could leave.
+    std::function<void(const char* call)> afterChange;
+    // The call of this number among those that change something (from 1) fails; 0: none.
+    int failCall = 0;
+    int changes = 0;  // calls that changed something so far
+    int moves = 0;
+
+    const State& Now() const { return state_; }
+
+    // Every image of `path` that a power cut in state `s` could leave, each one at most once:
+    // with each prefix of the pending folder steps, every subset of the file's unflushed
+    // sectors when there are at most `allUpTo` of them, else `samples` random subsets and the
+    // two extremes. An absent file is an empty optional image (`present` false).
+    struct Image {
+        bool present;
+        std::vector<BYTE> bytes;
+    };
+    static std::vector<Image> CrashImages(const State& s, const std::wstring& path, int allUpTo,
+                                          int samples, std::mt19937* random);
+
+private:
+    bool Failing(DWORD error);
+    void Changed(const char* call);
+    int Bound(const std::wstring& path) const;
+
+    State state_;
+    std::map<std::wstring, int> current_;  // names as a read sees them
+    std::map<HANDLE, int> handles_;
+    UINT_PTR nextHandle_ = 0x4000;
+};
