@@ -149,12 +149,13 @@ TEST(HistoryCsv, TimesNamesAndOrder) {
         {L"Cups, large", {{time, 1, 1}, {time + 60, 2, 1}}},
         {L"Tea", {{time, -1, -1}, {time + 1, 9999, 10000}}},
     };
-    EXPECT_EQ(L"Time,Counter,Value,Change\r\n"
-              L"2026-12-15T13:48:02,\"Cups, large\",1,+1\r\n"
-              L"2026-12-15T13:48:02,Tea,-1,-1\r\n"
-              L"2026-12-15T13:48:03,Tea,9999,+10000\r\n"
-              L"2026-12-15T13:49:02,\"Cups, large\",2,+1\r\n",
-              FormatHistoryCsv(rows));
+    EXPECT_EQ(
+        L"Time,Counter,Value,Change\r\n"
+        L"2026-12-15T13:48:02,\"Cups, large\",1,+1\r\n"
+        L"2026-12-15T13:48:02,Tea,-1,-1\r\n"
+        L"2026-12-15T13:48:03,Tea,9999,+10000\r\n"
+        L"2026-12-15T13:49:02,\"Cups, large\",2,+1\r\n",
+        FormatHistoryCsv(rows));
     EXPECT_EQ(L"Time,Counter,Value,Change\r\n", FormatHistoryCsv({}));
 }
 
@@ -171,7 +172,8 @@ TEST(PasteParse, Lines) {
         {L"A 9999\nB -9999\nC 10000\nD -10000\nE 99999\nF 00012", L"A=9999;B=-9999;F=12;", 3},
         {L"novalue\nNo value \nx 1.5\ny 0x10\nz -\nw 12a\n7", L"", 7},
         {L"Cups 1\nTea 2\nCups 3", L"Cups=3;Tea=2;", 0},
-        {L"abcdefghijklmnopqrstuvw 1\nabcdefghijklmnopqrstuvwx 1", L"abcdefghijklmnopqrstuvw=1;", 1},
+        {L"abcdefghijklmnopqrstuvw 1\nabcdefghijklmnopqrstuvwx 1", L"abcdefghijklmnopqrstuvw=1;",
+         1},
         {L"bell\a 1\nok 2", L"ok=2;", 1},
         {L"", L"", 0},
     };
@@ -186,7 +188,10 @@ TEST(PasteParse, Lines) {
 }
 
 TEST_F(CounterHistoryTest, CopyAllIntoAnEmptiedStoreAndPasteGivesTheSameCounters) {
-    MakeStore({{L"Cups", 7}, {L"Big cups, large", -9999}, {L"", 9999}, {L"Tea \"green\"", 0},
+    MakeStore({{L"Cups", 7},
+               {L"Big cups, large", -9999},
+               {L"", 9999},
+               {L"Tea \"green\"", 0},
                {L"abcdefghijklmnopqrstuvw", -1}});
     const std::wstring copied = CopyAllText();
     MakeStore({});
@@ -239,12 +244,9 @@ TEST_F(CounterHistoryTest, BadClipboardsChangeNothing) {
         const char* what;
         std::wstring text;
     } cases[] = {
-        {"empty", L""},
-        {"binary", binary},
-        {"1 MB", megabyte},
-        {"no value", L"Cups\r\nTea \r\n"},
-        {"99999", L"Cups 99999"},
-        {"300 characters", longName},
+        {"empty", L""},           {"binary", binary},
+        {"1 MB", megabyte},       {"no value", L"Cups\r\nTea \r\n"},
+        {"99999", L"Cups 99999"}, {"300 characters", longName},
     };
     MakeStore({{L"Cups", 7}, {L"Tea", 2}});
     const std::wstring before = CopyAllText();
