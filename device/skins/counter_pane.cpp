@@ -5,6 +5,7 @@
 #include <cwchar>
 
 #include "counters/counter_clipboard.h"
+#include "counters/counter_history.h"
 #include "pocketpc/aygshell.h"
 #include "pocketpc/image_decompress.h"
 #include "resource.h"
@@ -223,6 +224,7 @@ DWORD CounterPane::SetValue(int requested) {
     if (value != old && !counter.locked) {
         counter.value = static_cast<SHORT>(value);
         result = WriteCounterValue(counterId, counter);
+        if (result == 0) RecordCounterChange(counterId, old, counter.value);
         InvalidateRect(window, nullptr, PrintedLength(old) != PrintedLength(value));
         Application* program = TheApplication();
         if (counter.sound[0] != L'\0' && counter.soundOn && program) {

@@ -48,13 +48,13 @@ TEST(HelpViewer, HelpCommandOpensTheShippedHelpFileInTheDesktopsViewer) {
     const std::wstring viewer = std::wstring(windows) + L"\\peghelp.exe";
     const std::wstring help = std::wstring(windows) + L"\\Tallomat Help.htm";
     ASSERT_TRUE(CopyFileW((ProgramFolder() + L"peghelp.exe").c_str(), viewer.c_str(), FALSE));
-    ASSERT_TRUE(
-        CopyFileW((std::wstring(kMediaFolder) + L"Tallomat Help.htm").c_str(), help.c_str(), FALSE));
+    ASSERT_TRUE(CopyFileW((std::wstring(kMediaFolder) + L"Tallomat Help.htm").c_str(), help.c_str(),
+                          FALSE));
     // The desktop's viewer for .htm files records its command line.
     wchar_t temp[MAX_PATH];
     GetTempPathW(MAX_PATH, temp);
-    const std::wstring log = std::wstring(temp) + L"tallomat-help-" +
-                             std::to_wstring(GetCurrentProcessId()) + L".log";
+    const std::wstring log =
+        std::wstring(temp) + L"tallomat-help-" + std::to_wstring(GetCurrentProcessId()) + L".log";
     DeleteFileW(log.c_str());
     SetEnvironmentVariableW(L"TALLOMAT_BROWSER_LOG", log.c_str());
     // Wine reads file types from the machine's classes only; a fresh prefix has none for .htm.
