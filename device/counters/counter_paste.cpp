@@ -136,7 +136,6 @@ DWORD ApplyPastedCounters(const PasteLines& lines, DWORD maxCounters, PasteOutco
 DWORD UndoPaste(const PasteOutcome& outcome) {
     DWORD first = 0;
     for (CEOID id : outcome.addedIds) {
-        ClearCounterHistory(id);
         if (!DeleteCounter(id) && !first) first = GetLastError();
     }
     for (auto it = outcome.oldValues.rbegin(); it != outcome.oldValues.rend(); ++it) {

@@ -42,7 +42,7 @@ struct PasteOutcome {
 // `maxCounters`; each change of a value goes into the history. Stops at the first failed
 // write and returns its error; `outcome` then holds what was done.
 DWORD ApplyPastedCounters(const PasteLines& lines, DWORD maxCounters, PasteOutcome* outcome);
-// Puts back the old values and deletes the added counters, with their history.
+// Deletes the added counters, with their history, and puts back the old values.
 DWORD UndoPaste(const PasteOutcome& outcome);
 
 // The clipboard's Unicode text; empty when there is none.

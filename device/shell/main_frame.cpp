@@ -3,6 +3,9 @@
 #include <new>
 
 #include "counters/counter_clipboard.h"
+#include "counters/counter_history.h"
+#include "counters/counter_paste.h"
+#include "counters/history_csv.h"
 #include "counters/counter_store.h"
 #include "resource.h"
 #include "shell/about_dialog.h"
@@ -13,10 +16,23 @@
 #include "views/counter_list_window.h"
 #include "views/hardware_buttons_dialog.h"
 
+#include <strsafe.h>
+
 namespace {
 const wchar_t kHelpFile[] = L"Tallomat Help.htm#Main_Contents";
 const wchar_t kMaxCountersText[] = L"The maximum number of counters has already been added.";
 const wchar_t kMaxCountersTitle[] = L"Maximum Counters";
+const wchar_t kPasteTitle[] = L"Paste";
+const wchar_t kPasteNothingText[] =
+    L"The clipboard holds no counters. Each line needs a name, a space and a value from -9999 "
+    L"to 9999, as Copy All puts them. Nothing was changed.";
+const wchar_t kPasteDoneFormat[] = L"Counters set: %d\nCounters added: %d\nLines skipped: %d";
+const wchar_t kPasteFailedFormat[] =
+    L"A counter could not be saved, so Paste stopped.\n\nCounters set: %d\nCounters added: %d";
+const wchar_t kPasteUndoFailedText[] =
+    L"A counter could not be saved, so the Paste was not taken back completely.";
+const wchar_t kCopyHistoryTitle[] = L"Copy History";
+const wchar_t kCopyHistoryFailedText[] = L"The history could not be put on the clipboard.";
 const wchar_t kListText[] = L"List";
 const wchar_t kOperateText[] = L"Operate";
 const wchar_t kListTitle[] = L"Counter List";
@@ -39,6 +55,8 @@ MainFrame::MainFrame() {
 }
 
 MainFrame::~MainFrame() {
+    // Unsaved history is written when the frame goes.
+    CloseCounterHistory();
     delete skin;
     if (memoryDC) DeleteDC(memoryDC);
 }
@@ -86,7 +104,7 @@ LRESULT MainFrame::OnPaint() {
 void MainFrame::OnLButtonDown(int x, int y, UINT) {
     if (!skin) return;
     RECT undo = skin->UndoRect();
-    if (PtInRect(&undo, POINT{x, y}) && FocusedPane()) CounterPane::Undo();
+    if (PtInRect(&undo, POINT{x, y}) && FocusedPane()) UndoLastChange();
 }
 
 void MainFrame::OnSetFocus(HWND) { FocusRememberedPane(); }
@@ -104,6 +122,12 @@ void MainFrame::OnMenuCommand(WORD command) {
         break;
     case IDM_COPY_ALL:
         CopyAll();
+        break;
+    case IDM_PASTE:
+        Paste();
+        break;
+    case IDM_COPY_HISTORY:
+        CopyHistory();
         break;
     case IDM_ABOUT: {
         AboutDialog about(IDD_ABOUT, kVersionText, kBuildNumber, kChipName, kPlatformName);
@@ -147,6 +171,7 @@ void MainFrame::ClearView() {
 }
 
 void MainFrame::RebuildView() {
+    pasteUndo.reset();
     ClearView();
     DWORD shown = 0;
     // On an error the count stays what was counted before it.
@@ -228,6 +253,53 @@ void MainFrame::CopyAll() {
         CopyCounterLine(window, counter, append);
         append = true;
     }
+}
+
+void MainFrame::Paste() {
+    PasteLines lines = ParseCounterLines(ReadClipboardText(window));
+    if (lines.counters.empty()) {
+        MessageBoxW(window, kPasteNothingText, kPasteTitle, MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    auto outcome = std::make_unique<PasteOutcome>();
+    const DWORD error = ApplyPastedCounters(lines, kMaxCounters, outcome.get());
+    RebuildView();
+    WCHAR text[160];
+    if (error != 0)
+        StringCchPrintfW(text, ARRAYSIZE(text), kPasteFailedFormat, outcome->set, outcome->added);
+    else
+        StringCchPrintfW(text, ARRAYSIZE(text), kPasteDoneFormat, outcome->set, outcome->added,
+                         outcome->skipped);
+    // Kept after the rebuild, which drops an older one.
+    pasteUndo = std::move(outcome);
+    MessageBoxW(window, text, kPasteTitle,
+                MB_OK | (error ? MB_ICONEXCLAMATION : MB_ICONINFORMATION));
+}
+
+void MainFrame::UndoLastChange() {
+    // A pane's change after the Paste is newer: the Paste's rebuild dropped every older one.
+    if (CounterPane::HasUndo() || !pasteUndo) {
+        pasteUndo.reset();
+        CounterPane::Undo();
+        return;
+    }
+    std::unique_ptr<PasteOutcome> paste = std::move(pasteUndo);
+    const DWORD error = UndoPaste(*paste);
+    RebuildView();
+    if (error != 0)
+        MessageBoxW(window, kPasteUndoFailedText, kPasteTitle, MB_OK | MB_ICONEXCLAMATION);
+}
+
+void MainFrame::CopyHistory() {
+    std::vector<CounterHistoryRows> rows;
+    CounterRecord counter;
+    CEOID id;
+    for (WORD i = 0; ReadCounterAt(i, &counter, &id) == 0; ++i) {
+        rows.push_back(CounterHistoryRows{counter.name, {}});
+        ReadCounterHistory(id, &rows.back().entries);
+    }
+    if (!PutClipboardText(window, FormatHistoryCsv(rows)))
+        MessageBoxW(window, kCopyHistoryFailedText, kCopyHistoryTitle, MB_OK | MB_ICONEXCLAMATION);
 }
 
 void MainFrame::NewCounter() {

@@ -4,10 +4,13 @@
 
 #include <windows.h>
 
+#include <memory>
+
 #include "pocketpc/object_store.h"
 #include "shell/frame_window.h"
 
 class CounterListWindow;
+struct PasteOutcome;
 class CounterPane;
 class Skin;
 
@@ -38,6 +41,12 @@ public:
     void FocusNeighbourPane(bool forward);
     // Every counter's line on the clipboard: the panes', or in the list view the store's.
     void CopyAll();
+    // Sets and adds counters from the clipboard's text in Copy All's form, and says what it did.
+    void Paste();
+    // Every counter's history on the clipboard as CSV.
+    void CopyHistory();
+    // The undo area: a Paste is taken back whole, when nothing changed after it.
+    void UndoLastChange();
 
     CEOID rememberedCounter = 0;
     CounterPane* panes[kMaxPanes] = {};
@@ -46,6 +55,8 @@ public:
     HDC memoryDC = nullptr;
     int count = 0;
     int operateView = 1;
+    // What the last Paste did; dropped by any later rebuild or change.
+    std::unique_ptr<PasteOutcome> pasteUndo;
 
 private:
     void NewCounter();

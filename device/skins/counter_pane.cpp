@@ -14,6 +14,7 @@
 #include "skins/counter_sound.h"
 #include "skins/image_decoder.h"
 #include "skins/skin.h"
+#include "views/counter_history_dialog.h"
 #include "views/counter_properties_dialog.h"
 
 namespace {
@@ -245,6 +246,8 @@ DWORD CounterPane::Undo() {
     return result;
 }
 
+bool CounterPane::HasUndo() { return undoRecord.pane != nullptr; }
+
 DWORD CounterPane::Reset() { return SetValue(counter.resetValue); }
 
 DWORD CounterPane::SetLocked(bool locked) {
@@ -315,6 +318,11 @@ LRESULT CounterPane::OnCommand(HWND, WORD id, WORD) {
     case IDM_DELETE:
         Delete();
         break;
+    case IDM_HISTORY: {
+        CounterHistoryDialog history(counterId, counter.name);
+        history.DoModal(instance, window, 0);
+        break;
+    }
     default:
         break;
     }

@@ -29,6 +29,8 @@ public:
                                    int index);
     // Takes back the last change of any pane's value; 0 when there is nothing to take back.
     static DWORD Undo();
+    // Whether a pane's change can be taken back.
+    static bool HasUndo();
 
     int OnCreate(HWND window, CREATESTRUCTW* create) override;
     // Called for the context menus' commands.
