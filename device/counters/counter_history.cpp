@@ -25,13 +25,13 @@ HANDLE historyDatabase = INVALID_HANDLE_VALUE;
 std::vector<CounterChunks> history;
 std::vector<CEOID> unsavedDeletions;
 UINT_PTR flushTimer = 0;
+DWORD firstUnsavedTick = 0;
+DWORD lastChangeTick = 0;
 
-ULONGLONG EpochSeconds() {
-    static const SYSTEMTIME epoch = {2000, 1, 0, 1, 0, 0, 0, 0};
-    FILETIME file;
-    SystemTimeToFileTime(&epoch, &file);
-    return ((ULONGLONG(file.dwHighDateTime) << 32) | file.dwLowDateTime) / 10000000u;
-}
+// 2000-01-01 00:00 in seconds of a FILETIME.
+const ULONGLONG kEpochSeconds = 12591158400ull;
+
+ULONGLONG EpochSeconds() { return kEpochSeconds; }
 
 void StoreEntry(const HistoryEntry& entry, BYTE* out) {
     memcpy(out, &entry.time, 4);
@@ -98,14 +98,27 @@ void Append(CounterChunks& c, const HistoryEntry& entry) {
     c.chunks.back().unsaved = true;
 }
 
+void ArmFlush(DWORD delay);
+
+// Flushes once the changes pause, or when the first unsaved one has waited long enough; the
+// timer is not reset per change, so that a change costs no call to the system.
 void CALLBACK FlushOnTimer(HWND, UINT, UINT_PTR id, DWORD) {
     KillTimer(nullptr, id);
     if (id == flushTimer) flushTimer = 0;
+    const DWORD now = GetTickCount();
+    const DWORD idle = now - lastChangeTick;
+    const DWORD waited = now - firstUnsavedTick;
+    if (idle < kHistoryIdleDelay && waited < kHistoryMaxDelay) {
+        const DWORD untilIdle = kHistoryIdleDelay - idle;
+        const DWORD untilMax = kHistoryMaxDelay - waited;
+        ArmFlush(untilIdle < untilMax ? untilIdle : untilMax);
+        return;
+    }
     FlushCounterHistory();
 }
 
-void ArmFlush() {
-    if (!flushTimer) flushTimer = SetTimer(nullptr, 0, kHistoryFlushDelay, FlushOnTimer);
+void ArmFlush(DWORD delay) {
+    if (!flushTimer) flushTimer = SetTimer(nullptr, 0, delay, FlushOnTimer);
 }
 
 // Reads one record as a chunk; false for a record that is not one.
@@ -252,7 +265,9 @@ DWORD RecordCounterChangeAt(CEOID counter, DWORD time, SHORT before, SHORT after
     CounterChunks& c = FindOrAdd(counter);
     Append(c, HistoryEntry{time, after, static_cast<SHORT>(after - before)});
     Trim(c);
-    ArmFlush();
+    lastChangeTick = GetTickCount();
+    if (!flushTimer) firstUnsavedTick = lastChangeTick;
+    ArmFlush(kHistoryIdleDelay);
     return 0;
 }
 
@@ -273,7 +288,10 @@ DWORD FlushCounterHistory() {
             DWORD error = WriteChunk(c.counter, chunk);
             if (error && !first) first = error;
         }
-    if (first) ArmFlush();  // tried again later
+    if (first) {  // tried again later
+        firstUnsavedTick = lastChangeTick = GetTickCount();
+        ArmFlush(kHistoryIdleDelay);
+    }
     return first;
 }
 

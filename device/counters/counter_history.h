@@ -4,8 +4,9 @@
 // Records: one chunk of up to kHistoryChunkEntries changes of one counter each, with the
 // counter's record identifier, the chunk's number (rising per counter) and the changes as a
 // blob of 8-byte entries. A change goes into memory first and into the store with the next
-// flush: a thread timer flushes kHistoryFlushDelay ms after the first unsaved change, and
-// reading, clearing and closing flush at once. The value itself is stored by the caller.
+// flush: a thread timer flushes once no change came for kHistoryIdleDelay ms, or at the latest
+// kHistoryMaxDelay ms after the first unsaved change; clearing and closing flush at once. The
+// value itself is stored by the caller, durably, before its change is kept here.
 #pragma once
 
 #include <windows.h>
@@ -23,7 +24,8 @@ const CEPROPID kHistoryEntriesProperty = 0x00010041;
 
 const size_t kMaxHistoryEntries = 1000;
 const size_t kHistoryChunkEntries = 50;
-const UINT kHistoryFlushDelay = 2000;
+const DWORD kHistoryIdleDelay = 1000;
+const DWORD kHistoryMaxDelay = 10000;
 
 // One change, as stored: little-endian time, value, change.
 struct HistoryEntry {

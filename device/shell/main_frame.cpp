@@ -145,6 +145,8 @@ void MainFrame::OnMenuCommand(WORD command) {
         skins.DoModal(instance, window, 0);
         // A choice has taken effect, also after Cancel: the panes paint in the skin loaded now.
         skin->Preload(count);
+        for (CounterPane* pane : panes)
+            if (pane) pane->ForgetLayers();
         RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
         break;
     }

@@ -65,6 +65,7 @@ CounterPane::~CounterPane() {
     if (counter.hardwareKey != 0) SHSetAppKeyWndAssoc(counter.hardwareKey, nullptr);
     if (image) DeleteObject(image);
     if (undoRecord.pane == this) undoRecord = UndoRecord{nullptr, 0};
+    ReleaseSurfaces();
 }
 
 int CounterPane::OnCreate(HWND hwnd, CREATESTRUCTW* create) {
@@ -96,25 +97,88 @@ LRESULT CounterPane::OnPaint() {
     HDC screen = BeginPaint(window, &paint);
     RECT k;
     GetClientRect(window, &k);
-    // Drawn off screen and copied in one step: one transfer to the display instead of one for
-    // each picture and text, and no half-drawn pane on the way.
-    HDC canvas = CreateCompatibleDC(screen);
-    HBITMAP surface = canvas ? CreateCompatibleBitmap(screen, k.right, k.bottom) : nullptr;
-    if (surface) {
-        HGDIOBJ previous = SelectObject(canvas, surface);
-        Draw(canvas, k);
-        BitBlt(screen, 0, 0, k.right, k.bottom, canvas, 0, 0, SRCCOPY);
-        SelectObject(canvas, previous);
-        DeleteObject(surface);
+    // The layers that do not change with the value are kept drawn; a paint copies them, draws
+    // the value over them and copies the result to the screen in one step.
+    if (PrepareSurfaces(screen, k)) {
+        const LONG valueRight = MeasureValue(canvasDC);
+        const bool focused = GetFocus() == window;
+        if (!layersValid || focused != layersFocused || valueRight != layersValueRight) {
+            DrawLayers(layersDC, k, valueRight);
+            layersValid = true;
+            layersFocused = focused;
+            layersValueRight = valueRight;
+        }
+        BitBlt(canvasDC, 0, 0, k.right, k.bottom, layersDC, 0, 0, SRCCOPY);
+        DrawValue(canvasDC);
+        BitBlt(screen, 0, 0, k.right, k.bottom, canvasDC, 0, 0, SRCCOPY);
     } else {
-        Draw(screen, k);
+        DrawLayers(screen, k, MeasureValue(screen));
+        DrawValue(screen);
     }
-    if (canvas) DeleteDC(canvas);
     EndPaint(window, &paint);
     return 0;
 }
 
-void CounterPane::Draw(HDC dc, const RECT& k) {
+bool CounterPane::PrepareSurfaces(HDC screen, const RECT& k) {
+    if (layersDC && surfaceSize.cx == k.right && surfaceSize.cy == k.bottom) return true;
+    ReleaseSurfaces();
+    layersDC = CreateCompatibleDC(screen);
+    canvasDC = CreateCompatibleDC(screen);
+    layersBitmap = CreateCompatibleBitmap(screen, k.right, k.bottom);
+    canvasBitmap = CreateCompatibleBitmap(screen, k.right, k.bottom);
+    if (!layersDC || !canvasDC || !layersBitmap || !canvasBitmap) {
+        ReleaseSurfaces();
+        return false;
+    }
+    oldLayersBitmap = SelectObject(layersDC, layersBitmap);
+    oldCanvasBitmap = SelectObject(canvasDC, canvasBitmap);
+    surfaceSize = SIZE{k.right, k.bottom};
+    layersValid = false;
+    return true;
+}
+
+void CounterPane::ReleaseSurfaces() {
+    if (layersDC && oldLayersBitmap) SelectObject(layersDC, oldLayersBitmap);
+    if (canvasDC && oldCanvasBitmap) SelectObject(canvasDC, oldCanvasBitmap);
+    if (layersBitmap) DeleteObject(layersBitmap);
+    if (canvasBitmap) DeleteObject(canvasBitmap);
+    if (layersDC) DeleteDC(layersDC);
+    if (canvasDC) DeleteDC(canvasDC);
+    layersDC = canvasDC = nullptr;
+    layersBitmap = canvasBitmap = nullptr;
+    oldLayersBitmap = oldCanvasBitmap = nullptr;
+    surfaceSize = SIZE{0, 0};
+    layersValid = false;
+}
+
+void CounterPane::ForgetLayers() {
+    layersValid = false;
+    InvalidateRect(window, nullptr, FALSE);
+}
+
+LONG CounterPane::MeasureValue(HDC dc) {
+    wchar_t value[8];
+    FormatValue(counter.value, value);
+    HGDIOBJ oldFont = SelectObject(dc, paneSkin->ValueFont(dc));
+    RECT v = paneSkin->TextRect(index);
+    DrawTextW(dc, value, -1, &v, DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_CALCRECT);
+    SelectObject(dc, oldFont);
+    return v.right;
+}
+
+void CounterPane::DrawValue(HDC dc) {
+    wchar_t value[8];
+    FormatValue(counter.value, value);
+    HGDIOBJ oldFont = SelectObject(dc, paneSkin->ValueFont(dc));
+    // Over a face the value is drawn transparent; over the plain rectangle, on its own box.
+    SetBkMode(dc, paneSkin->ButtonFace(index) ? TRANSPARENT : OPAQUE);
+    SetTextColor(dc, paneSkin->ValueFontColor());
+    RECT box = paneSkin->TextRect(index);
+    DrawTextW(dc, value, -1, &box, DT_RIGHT | DT_VCENTER | DT_SINGLELINE);
+    SelectObject(dc, oldFont);
+}
+
+void CounterPane::DrawLayers(HDC dc, const RECT& k, LONG valueRight) {
     RECT t = paneSkin->TextRect(index);
     HDC memory = CreateCompatibleDC(dc);
     HGDIOBJ oldFont = GetCurrentObject(dc, OBJ_FONT);
@@ -141,15 +205,9 @@ void CounterPane::Draw(HDC dc, const RECT& k) {
         RoundRect(dc, k.left, k.top, k.right, k.bottom, kCornerEllipse, kCornerEllipse);
     }
 
-    // Value, right-aligned, then its measured box.
-    wchar_t value[8];
-    FormatValue(counter.value, value);
-    SelectObject(dc, paneSkin->ValueFont(dc));
-    SetTextColor(dc, paneSkin->ValueFontColor());
-    RECT box = t;
-    DrawTextW(dc, value, -1, &box, DT_RIGHT | DT_VCENTER | DT_SINGLELINE);
+    // The value's measured box; the value itself is drawn over the layers.
     RECT v = t;
-    DrawTextW(dc, value, -1, &v, DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_CALCRECT);
+    v.right = valueRight;
 
     // "Active" marker on the focused pane.
     HBITMAP active = paneSkin->ActiveMarker();
@@ -253,7 +311,7 @@ DWORD CounterPane::Reset() { return SetValue(counter.resetValue); }
 DWORD CounterPane::SetLocked(bool locked) {
     counter.locked = locked;
     DWORD result = WriteCounterFlags(counterId, counter);
-    InvalidateRect(window, nullptr, TRUE);
+    ForgetLayers();
     return result;
 }
 

@@ -49,6 +49,8 @@ public:
     BOOL Delete();
     void EditProperties(bool isNew);
     void TakeFocus();
+    // The kept layers are drawn again at the next paint (the skin changed).
+    void ForgetLayers();
 
     int index = 0;
     CounterRecord counter = {};
@@ -56,9 +58,26 @@ public:
     CEOID counterId = 0;
 
 private:
-    // The nine steps of the paint onto dc, whose client rectangle is k.
-    void Draw(HDC dc, const RECT& k);
+    // The steps of the paint onto dc, whose client rectangle is k, but the value: face, markers,
+    // name and picture, placed around the value whose measured box ends at `valueRight`.
+    void DrawLayers(HDC dc, const RECT& k, LONG valueRight);
+    void DrawValue(HDC dc);
+    LONG MeasureValue(HDC dc);
+    bool PrepareSurfaces(HDC screen, const RECT& k);
+    void ReleaseSurfaces();
     void DrawPicture(HDC dc, HDC memory, HBITMAP picture, int x, int y);
+
+    // The layers as last drawn, for a focus and a value box; the canvas they are copied onto.
+    HDC layersDC = nullptr;
+    HDC canvasDC = nullptr;
+    HBITMAP layersBitmap = nullptr;
+    HBITMAP canvasBitmap = nullptr;
+    HGDIOBJ oldLayersBitmap = nullptr;
+    HGDIOBJ oldCanvasBitmap = nullptr;
+    SIZE surfaceSize = {};
+    bool layersValid = false;
+    bool layersFocused = false;
+    LONG layersValueRight = 0;
 };
 
 // The window class "Counter".

@@ -2,7 +2,7 @@
 // history entry kept and the pane repainted; against the floor of any Win32 program, in the same
 // run: a bare window of the pane's size that gets the same posted button-down and button-up and,
 // on them, writes the same journal entry in place with one flush and copies one pane-sized
-// bitmap to the screen.
+// bitmap to the screen, in the paint cycle that any window shows a change with.
 #include <string>
 
 #include "support/bench_common.h"
@@ -51,9 +51,14 @@ LRESULT CALLBACK FloorProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         WriteFile(floorState.file, floorState.entry.data(),
                   static_cast<DWORD>(floorState.entry.size()), &written, nullptr);
         FlushFileBuffers(floorState.file);
-        HDC dc = GetDC(window);
+        InvalidateRect(window, nullptr, FALSE);
+        return 0;
+    }
+    case WM_PAINT: {
+        PAINTSTRUCT paint;
+        HDC dc = BeginPaint(window, &paint);
         BitBlt(dc, 0, 0, floorState.size.cx, floorState.size.cy, floorState.memory, 0, 0, SRCCOPY);
-        ReleaseDC(window, dc);
+        EndPaint(window, &paint);
         ++floorState.taps;
         return 0;
     }
@@ -194,6 +199,11 @@ int main() {
         return Percentile(times, 0.5);
     };
     const double write = medianOf(200, [&] { WriteCounterValue(pane->counterId, pane->counter); });
+    SHORT historyValue = 0;
+    const double historyEntry = medianOf(200, [&] {
+        RecordCounterChange(pane->counterId, historyValue, static_cast<SHORT>(historyValue + 1));
+        ++historyValue;
+    });
     const double paint = medianOf(200, [&] {
         RedrawWindow(paneWindow, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
         GdiFlush();
@@ -216,14 +226,14 @@ int main() {
     printf("store file: %zu bytes; pane %ld x %ld\n", bytes.size(), size.cx, size.cy);
     printf(
         "floor (bare window: posted down/up, journal entry of %zu bytes in place + flush, one "
-        "pane-sized copy): median %.3f ms\n",
-        floorState.entry.size(), floor);
+        "pane-sized copy in WM_PAINT): median %.3f ms, 99th percentile %.3f ms\n",
+        floorState.entry.size(), floor, Percentile(floors, 0.99));
     printf("tap until stored and repainted, %d taps: median %.3f ms, 99th percentile %.3f ms\n",
            kTaps, median, p99);
     printf(
-        "  of which: store write %.3f ms, pane paint %.3f ms, gesture %.3f ms; the whole "
-        "button-down handler %.3f ms (medians)\n",
-        write, paint, gesture, handler);
+        "  of which: store write %.3f ms, history entry %.3f ms, pane paint %.3f ms, gesture %.3f "
+        "ms; the whole button-down handler %.3f ms (medians)\n",
+        write, historyEntry, paint, gesture, handler);
     PrintResult("tap_median_vs_floor", median / floor, 1.5);
     PrintResult("tap_p99_vs_16ms_frame", p99 / kFrameMs, 1);
 
