@@ -133,18 +133,22 @@ DWORD ApplyPastedCounters(const PasteLines& lines, DWORD maxCounters, PasteOutco
     return 0;
 }
 
-DWORD UndoPaste(const PasteOutcome& outcome) {
-    DWORD first = 0;
+DWORD SnapshotsBeforePaste(const PasteOutcome& outcome, std::vector<CounterSnapshot>* before) {
+    before->clear();
+    for (const auto& old : outcome.oldValues) {
+        CounterSnapshot snapshot;
+        DWORD error = SnapshotCounter(old.id, &snapshot);
+        if (error != 0) return error;
+        if (!snapshot.present) continue;
+        snapshot.record.value = old.value;
+        before->push_back(std::move(snapshot));
+    }
     for (CEOID id : outcome.addedIds) {
-        if (!DeleteCounter(id) && !first) first = GetLastError();
+        CounterSnapshot snapshot;
+        snapshot.id = id;
+        before->push_back(std::move(snapshot));
     }
-    for (auto it = outcome.oldValues.rbegin(); it != outcome.oldValues.rend(); ++it) {
-        CounterRecord record;
-        DWORD error = ReadCounterById(it->id, &record);
-        if (error == 0) error = SetValue(it->id, &record, it->value);
-        if (error != 0 && !first) first = error;
-    }
-    return first;
+    return 0;
 }
 
 std::wstring ReadClipboardText(HWND owner) {

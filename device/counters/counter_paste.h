@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "counters/counter_store.h"
+#include "counters/undo_record.h"
 
 struct PastedCounter {
     std::wstring name;
@@ -42,8 +43,9 @@ struct PasteOutcome {
 // `maxCounters`; each change of a value goes into the history. Stops at the first failed
 // write and returns its error; `outcome` then holds what was done.
 DWORD ApplyPastedCounters(const PasteLines& lines, DWORD maxCounters, PasteOutcome* outcome);
-// Deletes the added counters, with their history, and puts back the old values.
-DWORD UndoPaste(const PasteOutcome& outcome);
+// The counters as they were before the paste, for the undo record: the changed ones with their
+// old values, the added ones as not there.
+DWORD SnapshotsBeforePaste(const PasteOutcome& outcome, std::vector<CounterSnapshot>* before);
 
 // The clipboard's Unicode text; empty when there is none.
 std::wstring ReadClipboardText(HWND owner);

@@ -198,6 +198,12 @@ DWORD OpenCounterStore(HWND notifyWindow) {
     return AddSampleCounter();
 }
 
+void CloseCounterStore() {
+    if (counterDatabase != INVALID_HANDLE_VALUE) CloseHandle(counterDatabase);
+    counterDatabase = INVALID_HANDLE_VALUE;
+    counterDatabaseId = 0;
+}
+
 DWORD AddCounter(LPCWSTR name, LPCWSTR image, LPCWSTR sound) {
     DWORD shown = 0;
     DWORD error = CountShownCounters(&shown);
@@ -320,7 +326,8 @@ DWORD WriteCounter(CEOID id, const CounterRecord& record, WORD oldPosition, BOOL
     props[7].val.uiVal = record.hardwareKey;
     DWORD result =
         CeWriteRecordProps(counterDatabase, id, kPropertyCount, props) ? 0 : GetLastError();
-    if (!renumber) return result;
+    // Nothing is renumbered around a record that was not written.
+    if (result != 0 || !renumber) return result;
 
     const WORD newPosition = record.position;
     const WORD lo = oldPosition < newPosition ? oldPosition : newPosition;
@@ -351,6 +358,93 @@ DWORD WriteCounter(CEOID id, const CounterRecord& record, WORD oldPosition, BOOL
         if (hi < i) break;
     }
     return result;
+}
+
+DWORD AddCounterRecord(const CounterRecord& record, CEOID* id) {
+    *id = 0;
+    DWORD shown = 0;
+    DWORD error = CountShownCounters(&shown);
+    if (error != 0) return error;
+    CounterRecord added = record;
+    const bool isShown = record.position < kShownSlots;
+    // Shown: first after the shown counters, then moved to its slot.
+    if (isShown) added.position = static_cast<WORD>(shown);
+    WCHAR name[kCounterNameLength];
+    WCHAR image[kCounterFileLength];
+    WCHAR sound[kCounterFileLength];
+    FieldText(added.name, kCounterNameLength, name);
+    FieldText(added.image, kCounterFileLength, image);
+    FieldText(added.sound, kCounterFileLength, sound);
+    CEPROPVAL props[kPropertyCount] = {};
+    props[0].propid = kPositionProperty;
+    props[0].val.uiVal = added.position;
+    props[1].propid = kNameProperty;
+    props[1].val.lpwstr = name;
+    props[2].propid = kImageProperty;
+    props[2].val.lpwstr = image;
+    props[3].propid = kSoundProperty;
+    props[3].val.lpwstr = sound;
+    props[4].propid = kValueProperty;
+    props[4].val.iVal = added.value;
+    props[5].propid = kResetValueProperty;
+    props[5].val.iVal = added.resetValue;
+    props[6].propid = kFlagsProperty;
+    props[6].val.ulVal = BuildCounterFlags(added);
+    props[7].propid = kHardwareKeyProperty;
+    props[7].val.uiVal = added.hardwareKey;
+    CEOID oid = CeWriteRecordProps(counterDatabase, 0, kPropertyCount, props);
+    if (!oid) return GetLastError();
+    *id = oid;
+    return isShown ? PlaceShownCounter(oid, record.position) : 0;
+}
+
+DWORD PlaceShownCounter(CEOID id, WORD position) {
+    // All positions are read before any is written: each write may move a record among its
+    // equals.
+    CEOID order[kShownSlots + 1];
+    WORD positions[kShownSlots + 1];
+    DWORD count = 0;
+    DWORD error = 0;
+    for (DWORD index = 0; count < kShownSlots; ++index) {
+        CEOID found = SeekTo(index);
+        if (!found) {
+            error = GetLastError();
+            break;
+        }
+        WORD at = 0;
+        error = ReadCurrentPosition(&at);
+        if (error != 0 || at >= kShownSlots) break;
+        if (found == id) continue;
+        positions[count] = at;
+        order[count++] = found;
+    }
+    if (error != 0 && error != ERROR_SEEK) return error;
+    const DWORD slot = position < count ? position : count;
+    for (DWORD i = count; i > slot; --i) {
+        order[i] = order[i - 1];
+        positions[i] = positions[i - 1];
+    }
+    order[slot] = id;
+    positions[slot] = kNotShownPosition;  // written in any case
+    for (DWORD i = 0; i <= count; ++i) {
+        if (positions[i] == i) continue;
+        error = WritePosition(order[i], static_cast<WORD>(i));
+        if (error != 0) return error;
+    }
+    return 0;
+}
+
+bool KeyHeldByShownCounter(BYTE key, CEOID except) {
+    if (key == 0) return false;
+    DWORD shown = 0;
+    if (CountShownCounters(&shown) != 0) return false;
+    for (DWORD i = 0; i < shown; ++i) {
+        CounterRecord other;
+        CEOID otherId = 0;
+        if (ReadCounterAt(static_cast<WORD>(i), &other, &otherId) != 0) return false;
+        if (otherId != except && other.hardwareKey == key) return true;
+    }
+    return false;
 }
 
 DWORD WriteCounterValue(CEOID id, const CounterRecord& record) {

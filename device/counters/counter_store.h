@@ -54,6 +54,8 @@ void SplitCounterFlags(DWORD flags, CounterRecord* record);
 // Opens the database, creating it with the sample counter on the first run. `notifyWindow`
 // would receive the store's change notifications; no part of the program acts on them.
 DWORD OpenCounterStore(HWND notifyWindow);
+// Lets go of the database; the calls after it fail until the next OpenCounterStore.
+void CloseCounterStore();
 
 DWORD AddCounter(LPCWSTR name, LPCWSTR image, LPCWSTR sound);
 DWORD AddBlankCounter();
@@ -71,3 +73,12 @@ DWORD WriteCounter(CEOID id, const CounterRecord& record, WORD oldPosition, BOOL
 DWORD WriteCounterValue(CEOID id, const CounterRecord& record);
 DWORD WriteCounterFlags(CEOID id, const CounterRecord& record);
 DWORD WriteCounterKey(CEOID id, const CounterRecord& record);
+
+// Adds a counter with every field of `record`; a shown one takes its slot and the shown
+// counters from there move down by one. `id` receives the new identifier.
+DWORD AddCounterRecord(const CounterRecord& record, CEOID* id);
+// Puts the shown counter `id` at slot `position` (or after the last shown one), and numbers the
+// shown counters 0 to n - 1 in their order.
+DWORD PlaceShownCounter(CEOID id, WORD position);
+// Whether a shown counter other than `except` is bound to the hardware button `key`.
+bool KeyHeldByShownCounter(BYTE key, CEOID except);

@@ -3,31 +3,12 @@
 // nothing to do.
 #include "pocketpc/aygshell.h"
 
-#include "pocketpc/owner_state.h"
-
-namespace {
-// Size and place of the Done button over the right end of a dialog's title bar.
-const int kDoneButtonWidth = 36;
-const int kDoneButtonMargin = 2;
-
-void PlaceDoneButton(HWND dialog) {
-    RECT frame;
-    GetWindowRect(dialog, &frame);
-    int height = GetSystemMetrics(SM_CYCAPTION) - 2 * kDoneButtonMargin;
-    HWND done = CreateWindowExW(
-        WS_EX_NOACTIVATE | WS_EX_TOPMOST, L"BUTTON", L"ok", WS_POPUP | WS_VISIBLE | BS_PUSHBUTTON,
-        frame.right - kDoneButtonWidth - kDoneButtonMargin - 1, frame.top + kDoneButtonMargin + 1,
-        kDoneButtonWidth, height, dialog, nullptr, GetModuleHandleW(nullptr), nullptr);
-    if (!done) return;
-    // An owned button notifies its owner; IDOK makes it end the dialog like the handheld's ok.
-    SetWindowLongPtrW(done, GWLP_ID, IDOK);
-    SendMessageW(done, WM_SETFONT, SendMessageW(dialog, WM_GETFONT, 0, 0), FALSE);
-    FollowOwner(dialog, done);
-}
-}  // namespace
+#include "pocketpc/done_button.h"
+#include "pocketpc/message_box.h"
 
 BOOL SHInitDialog(SHINITDLGINFO* info) {
     if (!info || !(info->dwMask & SHIDIM_FLAGS) || !IsWindow(info->hDlg)) return FALSE;
+    FitMessageBoxes();
     if (info->dwFlags & (SHIDIF_SIZEDLG | SHIDIF_SIZEDLGFULLSCREEN)) {
         RECT work;
         SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
@@ -35,7 +16,7 @@ BOOL SHInitDialog(SHINITDLGINFO* info) {
         MoveWindow(info->hDlg, work.left, work.top, work.right - work.left,
                    work.bottom - work.top - bar, FALSE);
     }
-    if (info->dwFlags & SHIDIF_DONEBUTTON) PlaceDoneButton(info->hDlg);
+    if (info->dwFlags & SHIDIF_DONEBUTTON) AddDoneButton(info->hDlg);
     return TRUE;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "pocketpc/message_box.h"
 #include "pocketpc/owner_state.h"
 
 namespace {
@@ -135,6 +136,7 @@ bool LoadMenuBarData(HINSTANCE resources, UINT id, MenuBar* bar, std::vector<TBB
 BOOL SHCreateMenuBar(SHMENUBARINFO* info) {
     if (!info || info->cbSize < SHMENUBARINFO_NOCOLOR_SIZE || !IsWindow(info->hwndParent))
         return FALSE;
+    FitMessageBoxes();
     HINSTANCE instance = GetModuleHandleW(nullptr);
     if (!RegisterMenuBarClass(instance)) return FALSE;
 

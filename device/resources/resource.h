@@ -23,6 +23,7 @@
 #define IDM_COPY_ALL 40040
 #define IDM_TOOLS 40036
 #define IDM_DELETE_COUNTER 40039
+#define IDM_UNDO 40042
 
 // Commands of the pane context menus
 #define IDM_PROPERTIES 40017
@@ -45,6 +46,15 @@
 #define IDS_OPTIONS 104
 #define IDS_NAME_IN_USE 302
 #define IDS_ENTER_NAME 303
+// A change that the counters file did not take
+#define IDS_COUNT_NOT_SAVED 310
+#define IDS_CHANGES_NOT_SAVED 311
+#define IDS_COUNTER_NOT_ADDED 312
+#define IDS_BUTTONS_NOT_SAVED 313
+#define IDS_NOTHING_UNDONE 314
+#define IDS_RESET_OUT_OF_RANGE 315
+#define IDS_STORE_UNREADABLE 316
+#define IDS_STORE_KEPT_AS 317
 #define IDS_NEW 40006
 // Slot list entries: Not Shown, then the six positions.
 #define IDS_SLOT_NOT_SHOWN 40020

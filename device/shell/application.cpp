@@ -1,5 +1,7 @@
 #include "shell/application.h"
 
+#include <strsafe.h>
+
 #include "pocketpc/aygshell.h"
 #include "resource.h"
 #include "shell/frame_window.h"
@@ -10,6 +12,50 @@ namespace {
 Application* theApplication = nullptr;
 // Class string of the settings key when it is created.
 wchar_t kSettingsKeyClass[] = L"Settings";
+// How long a second start waits for the first one's window, and how often it looks.
+const DWORD kRunningCopyWait = 10000;
+const DWORD kRunningCopyPoll = 20;
+
+// Held by the running copy from its start to its end. A later start finds it taken and brings
+// the running copy's window to the front; were the running copy ending meanwhile, the later
+// start takes the mutex over and becomes the running copy.
+class SingleCopy {
+public:
+    explicit SingleCopy(LPCWSTR className) {
+        WCHAR name[MAX_PATH];
+        if (FAILED(StringCchPrintfW(name, MAX_PATH, L"%s.Running", className))) return;
+        mutex = CreateMutexW(nullptr, TRUE, name);
+        if (mutex && GetLastError() != ERROR_ALREADY_EXISTS) owned = true;
+    }
+    ~SingleCopy() {
+        if (owned) ReleaseMutex(mutex);
+        if (mutex) CloseHandle(mutex);
+    }
+    SingleCopy(const SingleCopy&) = delete;
+    SingleCopy& operator=(const SingleCopy&) = delete;
+
+    // True when this start is to run; otherwise the running copy has been brought forward.
+    bool Run(LPCWSTR className) {
+        // Without a mutex this start runs, as before any other check.
+        if (!mutex || owned) return true;
+        for (DWORD waited = 0; waited < kRunningCopyWait; waited += kRunningCopyPoll) {
+            if (HWND running = FindWindowW(className, nullptr)) {
+                SetForegroundWithPopups(running);
+                return false;
+            }
+            DWORD state = WaitForSingleObject(mutex, kRunningCopyPoll);
+            if (state == WAIT_OBJECT_0 || state == WAIT_ABANDONED) {
+                owned = true;
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    HANDLE mutex = nullptr;
+    bool owned = false;
+};
 }  // namespace
 
 HWND ActiveDialog = nullptr;
@@ -63,11 +109,9 @@ void ApplicationBase::ExitInstance() {}
 void ApplicationBase::PreTranslateMessage(MSG*) {}
 
 int ApplicationBase::Run() {
-    // One running copy: bring it to the front.
-    if (HWND running = FindWindowW(mainClass->className, nullptr)) {
-        SetForegroundWithPopups(running);
-        return 0;
-    }
+    // One running copy: a later start brings it to the front and ends.
+    SingleCopy single(mainClass->className);
+    if (!single.Run(mainClass->className)) return 0;
 
     SetCursor(LoadCursorW(nullptr, IDC_WAIT));
     if (int result = InitInstance()) return result;

@@ -1,5 +1,7 @@
 #include "shell/main_frame.h"
 
+#include <strsafe.h>
+
 #include <new>
 
 #include "counters/counter_clipboard.h"
@@ -7,16 +9,16 @@
 #include "counters/counter_paste.h"
 #include "counters/history_csv.h"
 #include "counters/counter_store.h"
+#include "pocketpc/database_files.h"
 #include "resource.h"
 #include "shell/about_dialog.h"
 #include "shell/application.h"
+#include "shell/save_failure.h"
 #include "skins/counter_pane.h"
 #include "skins/skin.h"
 #include "skins/skin_dialog.h"
 #include "views/counter_list_window.h"
 #include "views/hardware_buttons_dialog.h"
-
-#include <strsafe.h>
 
 namespace {
 const wchar_t kHelpFile[] = L"Tallomat Help.htm#Main_Contents";
@@ -29,8 +31,6 @@ const wchar_t kPasteNothingText[] =
 const wchar_t kPasteDoneFormat[] = L"Counters set: %d\nCounters added: %d\nLines skipped: %d";
 const wchar_t kPasteFailedFormat[] =
     L"A counter could not be saved, so Paste stopped.\n\nCounters set: %d\nCounters added: %d";
-const wchar_t kPasteUndoFailedText[] =
-    L"A counter could not be saved, so the Paste was not taken back completely.";
 const wchar_t kCopyHistoryTitle[] = L"Copy History";
 const wchar_t kCopyHistoryFailedText[] = L"The history could not be put on the clipboard.";
 const wchar_t kListText[] = L"List";
@@ -70,10 +70,82 @@ int MainFrame::OnCreate(HWND hwnd, CREATESTRUCTW* create) {
     HDC dc = GetDC(window);
     memoryDC = CreateCompatibleDC(dc);
     ReleaseDC(window, dc);
-    // A store that cannot be opened has no counters to show: the view is the empty list.
-    OpenCounterStore(window);
+    // A store that cannot be opened has no counters to show: the view is the empty list, unless
+    // the user starts a new store.
+    storeError = OpenCounterStore(window);
     RebuildView();
+    if (storeError != 0) OfferNewStore();
     return 0;
+}
+
+bool MainFrame::OfferNewStore() {
+    HINSTANCE module = GetModuleHandleW(nullptr);
+    WCHAR caption[64] = L"";
+    WCHAR format[256] = L"";
+    WCHAR path[MAX_PATH] = L"";
+    WCHAR text[512] = L"";
+    LoadStringW(module, IDS_APP_TITLE, caption, ARRAYSIZE(caption));
+    LoadStringW(module, IDS_STORE_UNREADABLE, format, ARRAYSIZE(format));
+    GetDatabaseFilePath(kCounterDatabaseName, path, MAX_PATH);
+    StringCchPrintfW(text, ARRAYSIZE(text), format, path);
+    if (MessageBoxW(window, text, caption, MB_YESNO | MB_ICONEXCLAMATION) != IDYES) return false;
+    WCHAR keptAs[MAX_PATH] = L"";
+    if (SetDatabaseFileAside(kCounterDatabaseName, keptAs, MAX_PATH) != 0) return false;
+    storeError = OpenCounterStore(window);
+    RebuildView();
+    LoadStringW(module, IDS_STORE_KEPT_AS, format, ARRAYSIZE(format));
+    StringCchPrintfW(text, ARRAYSIZE(text), format, keptAs);
+    MessageBoxW(window, text, caption, MB_OK);
+    return storeError == 0;
+}
+
+void MainFrame::OnClose() {
+    if (EndModalWindow()) {
+        PostMessageW(window, WM_CLOSE, 0, 0);
+        return;
+    }
+    FrameWindow::OnClose();
+}
+
+namespace {
+// The visible dialog box (or message box) of this thread that `owner` owns, or null.
+HWND OwnedDialog(HWND owner) {
+    struct Search {
+        HWND owner;
+        HWND found;
+    } search = {owner, nullptr};
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND candidate, LPARAM param) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(param);
+            WCHAR className[16] = L"";
+            if (GetWindow(candidate, GW_OWNER) != s->owner || !IsWindowVisible(candidate) ||
+                !GetClassNameW(candidate, className, ARRAYSIZE(className)) ||
+                lstrcmpW(className, L"#32770") != 0)
+                return TRUE;
+            s->found = candidate;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+}  // namespace
+
+bool MainFrame::EndModalWindow() {
+    GUITHREADINFO thread = {};
+    thread.cbSize = sizeof thread;
+    if (GetGUIThreadInfo(GetCurrentThreadId(), &thread) &&
+        (thread.flags & (GUI_INMENUMODE | GUI_POPUPMENUMODE | GUI_SYSTEMMENUMODE))) {
+        EndMenu();
+        return true;
+    }
+    // The innermost of a chain of owned dialogs: a message box over a dialog over the frame.
+    HWND innermost = nullptr;
+    for (HWND next = OwnedDialog(window); next; next = OwnedDialog(next)) innermost = next;
+    if (!innermost) return false;
+    SendMessageW(innermost, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(innermost, IDCANCEL)));
+    return true;
 }
 
 void MainFrame::OnDestroy() {
@@ -103,8 +175,29 @@ LRESULT MainFrame::OnPaint() {
 
 void MainFrame::OnLButtonDown(int x, int y, UINT) {
     if (!skin) return;
-    RECT undo = skin->UndoRect();
-    if (PtInRect(&undo, POINT{x, y}) && FocusedPane()) UndoLastChange();
+    RECT area = skin->UndoRect();
+    if (PtInRect(&area, POINT{x, y}) && FocusedPane()) UndoLastChange();
+}
+
+DWORD MainFrame::UndoLastChange() {
+    if (undo.HoldsValue()) {
+        for (int i = 0; i < count; ++i) {
+            CounterPane* pane = panes[i];
+            if (!pane || pane->counterId != undo.ValueCounter()) continue;
+            DWORD result = pane->SetValue(undo.Value());
+            pane->TakeFocus();
+            return result;
+        }
+        // The counter has no pane now: nothing to take back here.
+        return 0;
+    }
+    if (undo.IsEmpty()) return 0;
+    CEOID shown = 0;
+    DWORD result = undo.RestoreCounters(&shown);
+    if (shown) rememberedCounter = shown;
+    RebuildView();
+    if (result != 0) TellNotUndone(window);
+    return result;
 }
 
 void MainFrame::OnSetFocus(HWND) { FocusRememberedPane(); }
@@ -129,6 +222,9 @@ void MainFrame::OnMenuCommand(WORD command) {
     case IDM_COPY_HISTORY:
         CopyHistory();
         break;
+    case IDM_UNDO:
+        UndoLastChange();
+        break;
     case IDM_ABOUT: {
         AboutDialog about(IDD_ABOUT, kVersionText, kBuildNumber, kChipName, kPlatformName);
         about.DoModal(instance, window, 0);
@@ -143,10 +239,9 @@ void MainFrame::OnMenuCommand(WORD command) {
     case IDM_SKINS: {
         SkinDialog skins(*skin);
         skins.DoModal(instance, window, 0);
-        // A choice has taken effect, also after Cancel: the panes paint in the skin loaded now.
-        skin->Preload(count);
-        for (CounterPane* pane : panes)
-            if (pane) pane->ForgetLayers();
+        // A choice has taken effect, also after Cancel: the panes are laid out and painted in
+        // the skin loaded now.
+        RebuildView();
         RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
         break;
     }
@@ -173,7 +268,6 @@ void MainFrame::ClearView() {
 }
 
 void MainFrame::RebuildView() {
-    pasteUndo.reset();
     ClearView();
     DWORD shown = 0;
     // On an error the count stays what was counted before it.
@@ -184,7 +278,7 @@ void MainFrame::RebuildView() {
         skin->SetCounterCount(found);
         count = found;
         for (int i = 0; i < count; ++i)
-            panes[i] = CounterPane::CreatePane(this, skin, instance, window, i);
+            panes[i] = CounterPane::CreatePane(this, skin, &undo, instance, window, i);
         FocusRememberedPane();
     } else {
         count = found;
@@ -195,6 +289,7 @@ void MainFrame::RebuildView() {
             TheCounterListClass.Create(0, kListTitle, kListStyle, r.left, r.top, r.right - r.left,
                                        r.bottom - r.top, window, nullptr, instance, nullptr));
     }
+    OfferOtherView();
     InvalidateRect(window, nullptr, FALSE);
 }
 
@@ -263,33 +358,21 @@ void MainFrame::Paste() {
         MessageBoxW(window, kPasteNothingText, kPasteTitle, MB_OK | MB_ICONEXCLAMATION);
         return;
     }
-    auto outcome = std::make_unique<PasteOutcome>();
-    const DWORD error = ApplyPastedCounters(lines, kMaxCounters, outcome.get());
+    PasteOutcome outcome;
+    const DWORD error = ApplyPastedCounters(lines, kMaxCounters, &outcome);
+    // One undo takes back all that was done, also when a write stopped it half-way.
+    std::vector<CounterSnapshot> before;
+    if (SnapshotsBeforePaste(outcome, &before) == 0 && !before.empty())
+        undo.RecordCounters(std::move(before));
     RebuildView();
     WCHAR text[160];
     if (error != 0)
-        StringCchPrintfW(text, ARRAYSIZE(text), kPasteFailedFormat, outcome->set, outcome->added);
+        StringCchPrintfW(text, ARRAYSIZE(text), kPasteFailedFormat, outcome.set, outcome.added);
     else
-        StringCchPrintfW(text, ARRAYSIZE(text), kPasteDoneFormat, outcome->set, outcome->added,
-                         outcome->skipped);
-    // Kept after the rebuild, which drops an older one.
-    pasteUndo = std::move(outcome);
+        StringCchPrintfW(text, ARRAYSIZE(text), kPasteDoneFormat, outcome.set, outcome.added,
+                         outcome.skipped);
     MessageBoxW(window, text, kPasteTitle,
                 MB_OK | (error ? MB_ICONEXCLAMATION : MB_ICONINFORMATION));
-}
-
-void MainFrame::UndoLastChange() {
-    // A pane's change after the Paste is newer: the Paste's rebuild dropped every older one.
-    if (CounterPane::HasUndo() || !pasteUndo) {
-        pasteUndo.reset();
-        CounterPane::Undo();
-        return;
-    }
-    std::unique_ptr<PasteOutcome> paste = std::move(pasteUndo);
-    const DWORD error = UndoPaste(*paste);
-    RebuildView();
-    if (error != 0)
-        MessageBoxW(window, kPasteUndoFailedText, kPasteTitle, MB_OK | MB_ICONEXCLAMATION);
 }
 
 void MainFrame::CopyHistory() {
@@ -305,8 +388,12 @@ void MainFrame::CopyHistory() {
 }
 
 void MainFrame::NewCounter() {
+    if (storeError != 0 && !OfferNewStore()) return;
     DWORD records = 0;
-    if (CountCounters(&records) != 0) return;
+    if (CountCounters(&records) != 0) {
+        TellCounterNotAdded(window);
+        return;
+    }
     if (records >= kMaxCounters) {
         MessageBoxW(window, kMaxCountersText, kMaxCountersTitle, MB_OK);
         return;
@@ -314,7 +401,10 @@ void MainFrame::NewCounter() {
     DWORD shownBefore = 0;
     if (CountShownCounters(&shownBefore) != 0) return;
     // Nothing was added: no counter to open as new.
-    if (AddBlankCounter() != 0) return;
+    if (AddBlankCounter() != 0) {
+        TellCounterNotAdded(window);
+        return;
+    }
     RebuildView();
     // The new counter is the last pane only when the panel grew by exactly that one.
     if (count == static_cast<int>(shownBefore) + 1 && panes[count - 1])
@@ -322,21 +412,26 @@ void MainFrame::NewCounter() {
 }
 
 void MainFrame::ShowList() {
-    SwitchViewItem(IDM_LIST, IDM_OPERATE, kOperateText);
     operateView = 0;
     RebuildView();
 }
 
 void MainFrame::ShowOperatePanel() {
-    SwitchViewItem(IDM_OPERATE, IDM_LIST, kListText);
     operateView = 1;
     RebuildView();
 }
 
+void MainFrame::OfferOtherView() {
+    if (list)
+        SwitchViewItem(IDM_LIST, IDM_OPERATE, kOperateText);
+    else
+        SwitchViewItem(IDM_OPERATE, IDM_LIST, kListText);
+}
+
 void MainFrame::SwitchViewItem(WORD from, WORD to, LPCWSTR text) {
     auto popup = reinterpret_cast<HMENU>(SendMessageW(menuBar, SHCMBM_GETSUBMENU, 0, IDM_OPTIONS));
-    if (!popup) return;
-    DeleteMenu(popup, from, MF_BYCOMMAND);
+    // Already offering `to`: nothing to switch.
+    if (!popup || !DeleteMenu(popup, from, MF_BYCOMMAND)) return;
     InsertMenuW(popup, IDM_SKINS, MF_BYCOMMAND | MF_STRING, to, text);
 }
 

@@ -6,13 +6,15 @@
 
 #include "counters/counter_clipboard.h"
 #include "counters/counter_history.h"
+#include "counters/undo_record.h"
 #include "pocketpc/aygshell.h"
 #include "pocketpc/image_decompress.h"
 #include "resource.h"
 #include "shell/application.h"
-#include "shell/main_frame.h"
+#include "shell/save_failure.h"
 #include "skins/counter_sound.h"
 #include "skins/image_decoder.h"
+#include "skins/pane_host.h"
 #include "skins/skin.h"
 #include "views/counter_history_dialog.h"
 #include "views/counter_properties_dialog.h"
@@ -24,17 +26,16 @@ const int kMarkerGap = 5;
 const int kNameGap = 10;
 const int kStateMarkerInset = 2;
 
-// The frame and the skin that every pane works with.
-MainFrame* paneFrame = nullptr;
-Skin* paneSkin = nullptr;
+// Bit 30 of a key message's data: the key was already down, the message is a repeat.
+const LPARAM kKeyWasDown = 0x40000000;
 
-// The pane of the last SetValue and the value its counter had before; cleared when that pane
-// is destroyed, so that an undo never reaches a pane that is gone.
-struct UndoRecord {
-    CounterPane* pane;
-    SHORT value;
+// The creation parameter of a pane's window.
+struct PaneStart {
+    PaneHost* host;
+    Skin* skin;
+    UndoRecord* undo;
+    int index;
 };
-UndoRecord undoRecord = {nullptr, 0};
 
 SIZE SizeOf(HBITMAP bitmap) {
     BITMAP info = {};
@@ -51,25 +52,29 @@ int PrintedLength(int value) {
     return static_cast<int>(wcslen(text));
 }
 
-CounterPane* CounterPane::CreatePane(MainFrame* frame, Skin* skin, HINSTANCE instance, HWND parent,
-                                     int index) {
-    paneFrame = frame;
-    paneSkin = skin;
+int CountStep(const CounterRecord& counter) { return counter.action > 0 ? 1 : -1; }
+
+CounterPane* CounterPane::CreatePane(PaneHost* host, Skin* skin, UndoRecord* undo,
+                                     HINSTANCE instance, HWND parent, int index) {
     RECT r = skin->CounterRect(index);
+    PaneStart start = {host, skin, undo, index};
     return static_cast<CounterPane*>(TheCounterPaneClass.Create(
         0, kPaneTitle, WS_CHILD | WS_VISIBLE, r.left, r.top, r.right - r.left, r.bottom - r.top,
-        parent, nullptr, instance, reinterpret_cast<void*>(static_cast<INT_PTR>(index))));
+        parent, nullptr, instance, &start));
 }
 
 CounterPane::~CounterPane() {
     if (counter.hardwareKey != 0) SHSetAppKeyWndAssoc(counter.hardwareKey, nullptr);
     if (image) DeleteObject(image);
-    if (undoRecord.pane == this) undoRecord = UndoRecord{nullptr, 0};
     ReleaseSurfaces();
 }
 
 int CounterPane::OnCreate(HWND hwnd, CREATESTRUCTW* create) {
-    index = static_cast<int>(reinterpret_cast<INT_PTR>(create->lpCreateParams));
+    const auto* start = static_cast<const PaneStart*>(create->lpCreateParams);
+    host = start->host;
+    skin = start->skin;
+    undo = start->undo;
+    index = start->index;
     // The store changed since it was counted: no pane for a counter that is not there.
     if (ReadCounterAt(static_cast<WORD>(index), &counter, &counterId) != 0) return -1;
     WindowBase::OnCreate(hwnd, create);
@@ -98,15 +103,16 @@ LRESULT CounterPane::OnPaint() {
     RECT k;
     GetClientRect(window, &k);
     // The layers that do not change with the value are kept drawn; a paint copies them, draws
-    // the value over them and copies the result to the screen in one step.
+    // the value over them and copies the result to the screen in one step: one transfer to the
+    // display, and no half-drawn pane on the way.
     if (PrepareSurfaces(screen, k)) {
-        const LONG valueRight = MeasureValue(canvasDC);
+        const RECT valueBox = MeasureValue(canvasDC);
         const bool focused = GetFocus() == window;
-        if (!layersValid || focused != layersFocused || valueRight != layersValueRight) {
-            DrawLayers(layersDC, k, valueRight);
+        if (!layersValid || focused != layersFocused || !EqualRect(&valueBox, &layersValueBox)) {
+            DrawLayers(layersDC, k, valueBox);
             layersValid = true;
             layersFocused = focused;
-            layersValueRight = valueRight;
+            layersValueBox = valueBox;
         }
         BitBlt(canvasDC, 0, 0, k.right, k.bottom, layersDC, 0, 0, SRCCOPY);
         DrawValue(canvasDC);
@@ -156,35 +162,38 @@ void CounterPane::ForgetLayers() {
     InvalidateRect(window, nullptr, FALSE);
 }
 
-LONG CounterPane::MeasureValue(HDC dc) {
+RECT CounterPane::MeasureValue(HDC dc) {
     wchar_t value[8];
     FormatValue(counter.value, value);
-    HGDIOBJ oldFont = SelectObject(dc, paneSkin->ValueFont(dc));
-    RECT v = paneSkin->TextRect(index);
+    HGDIOBJ oldFont = SelectObject(dc, skin->ValueFont(dc));
+    // Where the value lies: measured, then placed as drawn, at the right, centred in height.
+    RECT t = skin->TextRect(index);
+    RECT v = t;
     DrawTextW(dc, value, -1, &v, DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_CALCRECT);
+    OffsetRect(&v, t.right - v.right, (t.bottom - t.top - (v.bottom - v.top)) / 2);
     SelectObject(dc, oldFont);
-    return v.right;
+    return v;
 }
 
 void CounterPane::DrawValue(HDC dc) {
     wchar_t value[8];
     FormatValue(counter.value, value);
-    HGDIOBJ oldFont = SelectObject(dc, paneSkin->ValueFont(dc));
+    HGDIOBJ oldFont = SelectObject(dc, skin->ValueFont(dc));
     // Over a face the value is drawn transparent; over the plain rectangle, on its own box.
-    SetBkMode(dc, paneSkin->ButtonFace(index) ? TRANSPARENT : OPAQUE);
-    SetTextColor(dc, paneSkin->ValueFontColor());
-    RECT box = paneSkin->TextRect(index);
+    SetBkMode(dc, skin->ButtonFace(index) ? TRANSPARENT : OPAQUE);
+    SetTextColor(dc, skin->ValueFontColor());
+    RECT box = skin->TextRect(index);
     DrawTextW(dc, value, -1, &box, DT_RIGHT | DT_VCENTER | DT_SINGLELINE);
     SelectObject(dc, oldFont);
 }
 
-void CounterPane::DrawLayers(HDC dc, const RECT& k, LONG valueRight) {
-    RECT t = paneSkin->TextRect(index);
+void CounterPane::DrawLayers(HDC dc, const RECT& k, const RECT& valueBox) {
+    RECT t = skin->TextRect(index);
     HDC memory = CreateCompatibleDC(dc);
     HGDIOBJ oldFont = GetCurrentObject(dc, OBJ_FONT);
 
     // Face, or a rounded rectangle over the frame's background.
-    HBITMAP face = memory ? paneSkin->ButtonFace(index) : nullptr;
+    HBITMAP face = memory ? skin->ButtonFace(index) : nullptr;
     HGDIOBJ previous = face ? SelectObject(memory, face) : nullptr;
     if (previous) {
         BitBlt(dc, k.left, k.top, k.right - k.left, k.bottom - k.top, memory, 0, 0, SRCCOPY);
@@ -192,10 +201,10 @@ void CounterPane::DrawLayers(HDC dc, const RECT& k, LONG valueRight) {
         SetBkMode(dc, TRANSPARENT);
     } else {
         // The corners outside the rounded rectangle show the frame's background.
-        HBITMAP background = memory ? paneSkin->Background() : nullptr;
+        HBITMAP background = memory ? skin->Background() : nullptr;
         HGDIOBJ before = background ? SelectObject(memory, background) : nullptr;
         if (before) {
-            RECT place = paneSkin->CounterRect(index);
+            RECT place = skin->CounterRect(index);
             BitBlt(dc, k.left, k.top, k.right - k.left, k.bottom - k.top, memory, place.left,
                    place.top, SRCCOPY);
             SelectObject(memory, before);
@@ -205,39 +214,38 @@ void CounterPane::DrawLayers(HDC dc, const RECT& k, LONG valueRight) {
         RoundRect(dc, k.left, k.top, k.right, k.bottom, kCornerEllipse, kCornerEllipse);
     }
 
-    // The value's measured box; the value itself is drawn over the layers.
-    RECT v = t;
-    v.right = valueRight;
+    // The value's box; the value itself is drawn over the layers.
+    RECT v = valueBox;
 
     // "Active" marker on the focused pane.
-    HBITMAP active = paneSkin->ActiveMarker();
+    HBITMAP active = skin->ActiveMarker();
     if (GetFocus() == window && active && memory) {
         SIZE size = SizeOf(active);
-        if (paneSkin->StackValueIcon() != 0) {
+        if (skin->StackValueIcon() != 0) {
             DrawPicture(dc, memory, active, t.right - size.cx, t.top);
         } else {
-            v.right += size.cx;
-            DrawPicture(dc, memory, active, t.right - v.right - kMarkerGap,
+            v.left -= size.cx;
+            DrawPicture(dc, memory, active, v.left - kMarkerGap,
                         t.top + (t.bottom - t.top - size.cy) / 2);
         }
     }
 
     RECT n = t;
     if (counter.showName) {
-        SelectObject(dc, paneSkin->NameFont(dc));
-        SetTextColor(dc, paneSkin->NameFontColor());
+        SelectObject(dc, skin->NameFont(dc));
+        SetTextColor(dc, skin->NameFontColor());
         DrawTextW(dc, counter.name, -1, &n, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX | DT_CALCRECT);
     }
 
     // Image, beside the name or above it.
-    const bool stackName = paneSkin->StackNameIcon() != 0;
+    const bool stackName = skin->StackNameIcon() != 0;
     bool imageDrawn = false;
     int imageBottom = 0;
     int imageRight = 0;
     if (image && memory) {
         SIZE size = SizeOf(image);
         const int y = stackName && counter.showName
-                          ? t.top + (t.bottom - n.bottom - size.cy - t.top) / 2
+                          ? t.top + (t.bottom - t.top - (n.bottom - n.top) - size.cy) / 2
                           : t.top + (t.bottom - size.cy - t.top) / 2;
         DrawPicture(dc, memory, image, t.left, y);
         imageDrawn = true;
@@ -247,7 +255,6 @@ void CounterPane::DrawLayers(HDC dc, const RECT& k, LONG valueRight) {
 
     if (counter.showName) {
         RECT name = t;
-        name.right = t.right - v.right - kNameGap;
         UINT format = DT_LEFT | DT_NOPREFIX | DT_WORDBREAK;
         if (imageDrawn && stackName) {
             name.top = imageBottom;
@@ -255,14 +262,16 @@ void CounterPane::DrawLayers(HDC dc, const RECT& k, LONG valueRight) {
         } else if (imageDrawn) {
             name.left = imageRight + kMarkerGap;
         }
+        // The name gives way to the value only where the two share rows.
+        if (name.top < v.bottom && v.top < name.bottom) name.right = v.left - kNameGap;
         DrawTextW(dc, counter.name, -1, &name, format);
     }
 
     // State marker: locked, counting up or counting down.
     if (memory) {
-        HBITMAP marker = counter.locked       ? paneSkin->LockMarker()
-                         : counter.action > 0 ? paneSkin->IncrementMarker()
-                                              : paneSkin->DecrementMarker();
+        HBITMAP marker = counter.locked       ? skin->LockMarker()
+                         : counter.action > 0 ? skin->IncrementMarker()
+                                              : skin->DecrementMarker();
         if (marker) {
             SIZE size = SizeOf(marker);
             DrawPicture(dc, memory, marker, t.right - size.cx - kStateMarkerInset,
@@ -280,10 +289,18 @@ DWORD CounterPane::SetValue(int requested) {
     if (value > kMaxCounterValue) value = kMaxCounterValue;
     const SHORT old = counter.value;
     DWORD result = 0;
+    // The undo record is set first: a message about a failed write may let other input run.
+    undo->RecordValue(counterId, old);
     if (value != old && !counter.locked) {
         counter.value = static_cast<SHORT>(value);
         result = WriteCounterValue(counterId, counter);
-        if (result == 0) RecordCounterChange(counterId, old, counter.value);
+        if (result != 0) {
+            counter.value = old;
+            NoteWrite(result);
+            return result;
+        }
+        NoteWrite(0);
+        RecordCounterChange(counterId, old, counter.value);  // durable with the next flush
         InvalidateRect(window, nullptr, PrintedLength(old) != PrintedLength(value));
         Application* program = TheApplication();
         if (counter.sound[0] != L'\0' && counter.soundOn && program) {
@@ -292,49 +309,60 @@ DWORD CounterPane::SetValue(int requested) {
             PlayCounterSound(*program, counter.sound);
         }
     }
-    undoRecord = UndoRecord{this, old};
     return result;
 }
 
-DWORD CounterPane::Undo() {
-    CounterPane* pane = undoRecord.pane;
-    if (!pane) return 0;
-    DWORD result = pane->SetValue(undoRecord.value);
-    pane->TakeFocus();
-    return result;
+void CounterPane::NoteWrite(DWORD error) {
+    if (error == 0)
+        NoteCounterSaved();
+    else
+        TellCounterNotSavedOnce(GetAncestor(window, GA_ROOT), counter.name);
 }
-
-bool CounterPane::HasUndo() { return undoRecord.pane != nullptr; }
 
 DWORD CounterPane::Reset() { return SetValue(counter.resetValue); }
 
 DWORD CounterPane::SetLocked(bool locked) {
+    const BOOL before = counter.locked;
     counter.locked = locked;
     DWORD result = WriteCounterFlags(counterId, counter);
+    if (result != 0) counter.locked = before;
+    NoteWrite(result);
     ForgetLayers();
     return result;
 }
 
 BOOL CounterPane::Delete() {
+    CounterSnapshot before;
+    before.id = counterId;
+    before.present = true;
+    before.record = counter;
+    ReadCounterHistory(counterId, &before.history);  // deleted with the counter
     BOOL result = DeleteCounter(counterId);
+    if (result) {
+        undo->RecordCounters({before});
+    } else {
+        NoteWrite(GetLastError());
+        return FALSE;
+    }
     // Destroys this pane with the others.
-    paneFrame->RebuildView();
+    host->RebuildView();
     return result;
 }
 
 void CounterPane::EditProperties(bool isNew) {
     {
         CounterPropertiesDialog dialog(&counter, counterId, isNew ? TRUE : FALSE);
+        dialog.undo = undo;
         dialog.DoModal(instance, window, 0);
     }
     // Destroys this pane with the others.
-    paneFrame->RebuildView();
+    host->RebuildView();
 }
 
 void CounterPane::TakeFocus() {
     if (GetFocus() == window) return;
     SetFocus(window);
-    paneFrame->RememberFocusedCounter();
+    host->RememberFocusedCounter();
     InvalidateRect(window, nullptr, FALSE);
 }
 
@@ -351,7 +379,7 @@ void CounterPane::OnLButtonDown(int x, int y, UINT) {
         }
         if (menu) DestroyMenu(menu);
     } else {
-        SetValue(counter.value + counter.action);
+        SetValue(counter.value + CountStep(counter));
     }
     TakeFocus();
 }
@@ -390,7 +418,7 @@ LRESULT CounterPane::OnCommand(HWND, WORD id, WORD) {
 void CounterPane::OnKeyDown(WPARAM key, LPARAM) {
     switch (key) {
     case VK_RETURN:
-        SetValue(counter.value + counter.action);
+        SetValue(counter.value + CountStep(counter));
         break;
     case VK_UP:
         SetValue(counter.value + 1);
@@ -399,20 +427,22 @@ void CounterPane::OnKeyDown(WPARAM key, LPARAM) {
         SetValue(counter.value - 1);
         break;
     case VK_LEFT:
-        paneFrame->FocusNeighbourPane(false);
+        host->FocusNeighbourPane(false);
         break;
     case VK_RIGHT:
-        paneFrame->FocusNeighbourPane(true);
+        host->FocusNeighbourPane(true);
         break;
     default:
         break;
     }
 }
 
-void CounterPane::OnChar(WPARAM character, LPARAM) {
+void CounterPane::OnChar(WPARAM character, LPARAM keyData) {
     if (counter.hardwareKey == 0 || character != counter.hardwareKey) return;
+    // A button held down counts once.
+    if (keyData & kKeyWasDown) return;
     TakeFocus();
-    SetValue(counter.value + counter.action);
+    SetValue(counter.value + CountStep(counter));
 }
 
 void CounterPane::OnKillFocus(HWND) { InvalidateRect(window, nullptr, FALSE); }

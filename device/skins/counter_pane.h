@@ -10,8 +10,9 @@
 #include "shell/window_base.h"
 #include "shell/window_class_info.h"
 
-class MainFrame;
+class PaneHost;
 class Skin;
+class UndoRecord;
 
 // The limits of a counter's value.
 const int kMinCounterValue = -9999;
@@ -20,17 +21,17 @@ const int kMaxCounterValue = 9999;
 // Characters of the value in decimal, the minus sign included.
 int PrintedLength(int value);
 
+// What a tap, Enter or the hardware button adds: 1 for an action above 0, else -1.
+int CountStep(const CounterRecord& counter);
+
 class CounterPane : public WindowBase {
 public:
     ~CounterPane() override;
 
     // Makes the pane of the index-th shown counter; null when its window could not be made.
-    static CounterPane* CreatePane(MainFrame* frame, Skin* skin, HINSTANCE instance, HWND parent,
-                                   int index);
-    // Takes back the last change of any pane's value; 0 when there is nothing to take back.
-    static DWORD Undo();
-    // Whether a pane's change can be taken back.
-    static bool HasUndo();
+    // Its changes go into `undo`.
+    static CounterPane* CreatePane(PaneHost* host, Skin* skin, UndoRecord* undo, HINSTANCE instance,
+                                   HWND parent, int index);
 
     int OnCreate(HWND window, CREATESTRUCTW* create) override;
     // Called for the context menus' commands.
@@ -42,14 +43,16 @@ public:
     void OnChar(WPARAM character, LPARAM keyData) override;
     void OnKillFocus(HWND gaining) override;
 
-    // Clamps, writes, repaints and plays the sound; gives the write's error code or 0.
+    // Clamps, writes, repaints and plays the sound; gives the write's error code or 0. A value
+    // the store did not take is not shown: the pane keeps the stored one and says so.
     DWORD SetValue(int value);
     DWORD Reset();
     DWORD SetLocked(bool locked);
+    // Deletes the counter, which the undo record can bring back.
     BOOL Delete();
     void EditProperties(bool isNew);
     void TakeFocus();
-    // The kept layers are drawn again at the next paint (the skin changed).
+    // The kept layers are drawn again at the next paint.
     void ForgetLayers();
 
     int index = 0;
@@ -58,14 +61,21 @@ public:
     CEOID counterId = 0;
 
 private:
+    // Called after a write of this counter: tells of a failure once, until a write succeeds.
+    void NoteWrite(DWORD error);
     // The steps of the paint onto dc, whose client rectangle is k, but the value: face, markers,
-    // name and picture, placed around the value whose measured box ends at `valueRight`.
-    void DrawLayers(HDC dc, const RECT& k, LONG valueRight);
+    // name and picture, placed around the value's box.
+    void DrawLayers(HDC dc, const RECT& k, const RECT& valueBox);
     void DrawValue(HDC dc);
-    LONG MeasureValue(HDC dc);
+    // The value's box as it is drawn in the text rectangle.
+    RECT MeasureValue(HDC dc);
     bool PrepareSurfaces(HDC screen, const RECT& k);
     void ReleaseSurfaces();
     void DrawPicture(HDC dc, HDC memory, HBITMAP picture, int x, int y);
+
+    PaneHost* host = nullptr;
+    Skin* skin = nullptr;
+    UndoRecord* undo = nullptr;
 
     // The layers as last drawn, for a focus and a value box; the canvas they are copied onto.
     HDC layersDC = nullptr;
@@ -77,7 +87,7 @@ private:
     SIZE surfaceSize = {};
     bool layersValid = false;
     bool layersFocused = false;
-    LONG layersValueRight = 0;
+    RECT layersValueBox = {};
 };
 
 // The window class "Counter".

@@ -2,9 +2,11 @@
 
 #include <strsafe.h>
 
+#include "counters/undo_record.h"
 #include "resource.h"
 #include "shell/application.h"
 #include "shell/folder_files.h"
+#include "shell/save_failure.h"
 #include "skins/counter_sound.h"
 #include "skins/image_decoder.h"
 
@@ -12,6 +14,9 @@ namespace {
 
 const int kSlotEntries = kShownSlots + 1;  // Not Shown and the six slots
 const int kMessageLength = 128;
+const int kResetValueChars = 16;
+const int kLowestResetValue = -9999;
+const int kHighestResetValue = 9999;
 
 bool IsChecked(HWND dialog, int control) {
     return IsDlgButtonChecked(dialog, control) == BST_CHECKED;
@@ -65,11 +70,19 @@ INT_PTR CounterPropertiesDialog::OnInitDialog(HWND hwnd, LPARAM param) {
                      counter->action > 0 ? IDC_ACTION_UP : IDC_ACTION_DOWN);
     CheckDlgButton(window, IDC_SHOW_NAME, counter->showName ? BST_CHECKED : BST_UNCHECKED);
     CheckDlgButton(window, IDC_LOCKED, counter->locked ? BST_CHECKED : BST_UNCHECKED);
-    CheckDlgButton(window, IDC_SOUND_ON, counter->soundOn ? BST_CHECKED : BST_UNCHECKED);
     FillSoundList();
+    // Ticked only with a sound to play.
+    bool soundChosen = SendDlgItemMessageW(window, IDC_SOUND, CB_GETCURSEL, 0, 0) != CB_ERR;
+    CheckDlgButton(window, IDC_SOUND_ON,
+                   counter->soundOn && soundChosen ? BST_CHECKED : BST_UNCHECKED);
     FillSlotList();
     LoadImageChoices();
     ShowAction();
+    // A new counter is named first: the caret waits in the Name box.
+    if (isNew) {
+        SetFocus(GetDlgItem(window, IDC_COUNTER_NAME));
+        return FALSE;
+    }
     return result;
 }
 
@@ -118,8 +131,9 @@ void CounterPropertiesDialog::LoadImageChoices() {
     // current folder.
     if (TheApplication() && TheApplication()->GetImagesFolder(imagesFolder)) {
         imageFiles = FilesInFolder(imagesFolder, L"*.jpg");
-        for (const std::wstring& name : FilesInFolder(imagesFolder, L"*.bmp"))
-            imageFiles.push_back(name);
+        for (LPCWSTR pattern : {L"*.bmp", L"*.gif"})
+            for (const std::wstring& name : FilesInFolder(imagesFolder, pattern))
+                imageFiles.push_back(name);
     }
     imageCount = static_cast<int>(imageFiles.size());
     for (int number = 1; number <= imageCount; ++number)
@@ -146,6 +160,7 @@ void CounterPropertiesDialog::LoadBoxPicture(HBITMAP* picture, int number) {
 }
 
 void CounterPropertiesDialog::NextImage() {
+    imageChosen = true;
     leftImage = selectedImage;
     selectedImage = rightImage;
     rightImage = rightImage + 1 > imageCount ? 0 : rightImage + 1;
@@ -158,6 +173,7 @@ void CounterPropertiesDialog::NextImage() {
 }
 
 void CounterPropertiesDialog::PreviousImage() {
+    imageChosen = true;
     rightImage = selectedImage;
     selectedImage = leftImage;
     leftImage = leftImage - 1 < 0 ? imageCount : leftImage - 1;
@@ -234,14 +250,47 @@ void CounterPropertiesDialog::OnOK() {
         ShowMessage(window, IDS_NAME_IN_USE, MB_OK);
         return;
     }
-    SaveCounter();
+    SHORT resetValue = 0;
+    if (!ReadResetValue(&resetValue)) {
+        ShowMessage(window, IDS_RESET_OUT_OF_RANGE, MB_OK);
+        return;
+    }
+    if (SaveCounter(resetValue) != 0) {
+        TellCounterNotSaved(window, counter->name);
+        return;
+    }
     EndDialog(window, IDOK);
 }
 
+bool CounterPropertiesDialog::ReadResetValue(SHORT* value) {
+    WCHAR text[kResetValueChars] = L"";
+    const int length = GetDlgItemTextW(window, IDC_RESET_VALUE, text, kResetValueChars);
+    if (length == 0) {
+        *value = 0;
+        return true;
+    }
+    // Longer than the box's buffer: far out of range.
+    if (length >= kResetValueChars - 1) return false;
+    const WCHAR* p = text;
+    const bool negative = *p == L'-';
+    if (*p == L'-' || *p == L'+') ++p;
+    if (*p == L'\0') return false;
+    int number = 0;
+    for (; *p; ++p) {
+        if (*p < L'0' || *p > L'9') return false;
+        number = number * 10 + (*p - L'0');
+        if (number > kHighestResetValue) return false;
+    }
+    if (negative) number = -number;
+    if (number < kLowestResetValue) return false;
+    *value = static_cast<SHORT>(number);
+    return true;
+}
+
 bool CounterPropertiesDialog::NameInUse(LPCWSTR name) {
-    DWORD shown = 0;
-    CountShownCounters(&shown);
-    for (DWORD i = 0; i < shown; ++i) {
+    DWORD records = 0;
+    CountCounters(&records);
+    for (DWORD i = 0; i < records; ++i) {
         CounterRecord other;
         CEOID otherId = 0;
         if (ReadCounterAt(static_cast<WORD>(i), &other, &otherId) != 0) break;
@@ -250,38 +299,40 @@ bool CounterPropertiesDialog::NameInUse(LPCWSTR name) {
     return false;
 }
 
-void CounterPropertiesDialog::SaveCounter() {
-    counter->showName = IsChecked(window, IDC_SHOW_NAME);
-    counter->locked = IsChecked(window, IDC_LOCKED);
-    counter->soundOn = IsChecked(window, IDC_SOUND_ON);
-
-    // The low 16 bits of the number; 0 for a text that is not one.
-    BOOL isNumber = FALSE;
-    UINT reset = GetDlgItemInt(window, IDC_RESET_VALUE, &isNumber, TRUE);
-    counter->resetValue = isNumber ? static_cast<SHORT>(reset & 0xFFFF) : 0;
+DWORD CounterPropertiesDialog::SaveCounter(SHORT resetValue) {
+    CounterRecord edited = *counter;
+    edited.showName = IsChecked(window, IDC_SHOW_NAME);
+    edited.locked = IsChecked(window, IDC_LOCKED);
+    edited.soundOn = IsChecked(window, IDC_SOUND_ON);
+    edited.resetValue = resetValue;
 
     LRESULT sound = SendDlgItemMessageW(window, IDC_SOUND, CB_GETCURSEL, 0, 0);
     if (sound != CB_ERR &&
         SendDlgItemMessageW(window, IDC_SOUND, CB_GETLBTEXTLEN, sound, 0) < kCounterFileLength)
         SendDlgItemMessageW(window, IDC_SOUND, CB_GETLBTEXT, sound,
-                            reinterpret_cast<LPARAM>(counter->sound));
+                            reinterpret_cast<LPARAM>(edited.sound));
 
-    WORD oldPosition = counter->position;
+    const WORD oldPosition = counter->position;
     BOOL renumber = FALSE;
     LRESULT slot = SendDlgItemMessageW(window, IDC_SLOT, CB_GETCURSEL, 0, 0);
     if (slot == 0) {
-        if (counter->position < kNotShownPosition) {
-            counter->position = kNotShownPosition;
+        if (edited.position < kNotShownPosition) {
+            edited.position = kNotShownPosition;
             renumber = TRUE;
         }
-    } else if (slot > 0 && slot - 1 != counter->position) {
-        counter->position = static_cast<WORD>(slot - 1);
+    } else if (slot > 0 && slot - 1 != edited.position) {
+        edited.position = static_cast<WORD>(slot - 1);
         renumber = TRUE;
     }
+    // A counter coming back into view gives up a button that a shown counter holds now.
+    if (oldPosition >= kShownSlots && edited.position < kShownSlots &&
+        KeyHeldByShownCounter(edited.hardwareKey, counterId))
+        edited.hardwareKey = 0;
 
-    StringCchCopyW(counter->image, kCounterFileLength, ImageFileName(selectedImage));
-    // A failed write is not reported; the dialog ends with OK all the same.
-    WriteCounter(counterId, *counter, oldPosition, renumber);
+    if (imageChosen) StringCchCopyW(edited.image, kCounterFileLength, ImageFileName(selectedImage));
+    DWORD error = WriteCounter(counterId, edited, oldPosition, renumber);
+    if (error == 0) *counter = edited;
+    return error;
 }
 
 void CounterPropertiesDialog::OnCancel() {
@@ -294,7 +345,14 @@ void CounterPropertiesDialog::OnMenuCommand(WORD command) {
         DialogBase::OnMenuCommand(command);
         return;
     }
-    DeleteCounter(counterId);
+    CounterSnapshot before;
+    const DWORD read = SnapshotCounter(counterId, &before);
+    if (!DeleteCounter(counterId)) {
+        TellCounterNotSaved(window, counter->name);
+        return;
+    }
+    // A counter added just now is not brought back.
+    if (undo && read == 0 && before.present && !isNew) undo->RecordCounters({before});
     EndDialog(window, IDCANCEL);
 }
 

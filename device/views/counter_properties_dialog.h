@@ -10,6 +10,8 @@
 #include "counters/counter_store.h"
 #include "shell/dialog_base.h"
 
+class UndoRecord;
+
 class CounterPropertiesDialog : public DialogBase {
 public:
     // isNew: the counter was just added, and Cancel deletes it.
@@ -33,6 +35,11 @@ public:
     int leftImage = 0;
     int selectedImage = 0;  // 1-based number of the chosen picture file, 0 for none
     int rightImage = 0;
+    // Set when the user moved through the pictures: only then does OK store the centre one.
+    bool imageChosen = false;
+    // Where a deletion from the dialog's menu is recorded, so that it can be taken back; none
+    // when null.
+    UndoRecord* undo = nullptr;
 
 private:
     void LoadImageChoices();
@@ -45,12 +52,17 @@ private:
     void ShowAction();
     void FillSoundList();
     void FillSlotList();
-    // Whether another shown counter already has the name.
+    // Whether another counter, shown or not, already has the name.
     bool NameInUse(LPCWSTR name);
-    // The OK steps after the name checks: the record from the controls, written whole.
-    void SaveCounter();
+    // The reset value box as a number from -9999 to 9999 (an empty box is 0); false when it
+    // holds anything else.
+    bool ReadResetValue(SHORT* value);
+    // The OK steps after the checks: the record from the controls, written whole; the caller's
+    // record takes it only when the write succeeded. 0 or the write's error.
+    DWORD SaveCounter(SHORT resetValue);
 
     WCHAR imagesFolder[MAX_PATH] = L"";
-    // The picture files offered: the .jpg files of the images folder, then its .bmp files.
+    // The picture files offered: the .jpg files of the images folder, then its .bmp files,
+    // then its .gif files.
     std::vector<std::wstring> imageFiles;
 };

@@ -5,6 +5,7 @@
 #include <strsafe.h>
 
 #include "resource.h"
+#include "shell/save_failure.h"
 
 namespace {
 const int kButtonColumnWidth = 75;
@@ -280,7 +281,15 @@ void HardwareButtonsDialog::OnOK() {
         if (SendMessageW(buttonList, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item)))
             counters[entry - 1].hardwareKey = static_cast<BYTE>(item.lParam);
     }
-    // A counter that cannot be written keeps its old binding; nothing is reported.
-    for (int k = 0; k < shownCount; ++k) WriteCounterKey(counterIds[k], counters[k]);
+    // A write that fails keeps the dialog open with the bindings as chosen, for OK again.
+    DWORD error = 0;
+    for (int k = 0; k < shownCount; ++k) {
+        DWORD result = WriteCounterKey(counterIds[k], counters[k]);
+        if (error == 0) error = result;
+    }
+    if (error != 0) {
+        TellButtonsNotSaved(window);
+        return;
+    }
     DialogBase::OnOK();
 }

@@ -222,11 +222,22 @@ TEST_F(CounterHistoryTest, PasteSetsAddsUpToTheLimitAndOneUndoTakesItAllBack) {
     EXPECT_EQ(63, cups[0].change);
 
     const CEOID cupsId = IdOf(L"Cups");
-    ASSERT_EQ(0u, UndoPaste(outcome));
+    std::vector<CounterSnapshot> snapshots;
+    ASSERT_EQ(0u, SnapshotsBeforePaste(outcome, &snapshots));
+    UndoRecord undo;
+    undo.RecordCounters(snapshots);
+    CEOID shown = 0;
+    ASSERT_EQ(0u, undo.RestoreCounters(&shown));
     EXPECT_EQ(before, CopyAllText());
     cups = Read(cupsId);
     ASSERT_EQ(2u, cups.size());  // the undo is a change of its own
     EXPECT_EQ(-63, cups[1].change);
+    // Undone again, the Paste comes back whole.
+    ASSERT_EQ(0u, undo.RestoreCounters(&shown));
+    const std::wstring again = CopyAllText();
+    EXPECT_EQ(0u, again.find(L"Cups 70\r\nTea 2\r\nCoffee 4\r\nWater 1\r\n")) << again;
+    EXPECT_NE(std::wstring::npos, again.find(L"New one 5")) << again;
+    EXPECT_NE(std::wstring::npos, again.find(L"cups 1")) << again;
 }
 
 TEST_F(CounterHistoryTest, BadClipboardsChangeNothing) {

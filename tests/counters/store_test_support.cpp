@@ -57,3 +57,16 @@ bool WriteFileBytes(const std::wstring& path, const std::vector<BYTE>& bytes) {
 }
 
 std::wstring CounterStoreFile(const std::wstring& folder) { return folder + L"Tallomat.cedb"; }
+
+StoreWriteBlock::StoreWriteBlock(const std::wstring& folder) : file(CounterStoreFile(folder)) {
+    held = CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                       OPEN_EXISTING, 0, nullptr);
+    taken = CreateDirectoryW((file + L".new").c_str(), nullptr) != FALSE;
+}
+
+void StoreWriteBlock::Release() {
+    if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
+    held = INVALID_HANDLE_VALUE;
+    if (taken) RemoveDirectoryW((file + L".new").c_str());
+    taken = false;
+}

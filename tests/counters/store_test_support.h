@@ -16,3 +16,24 @@ bool WriteFileBytes(const std::wstring& path, const std::vector<BYTE>& bytes);
 
 // Path of the counter database's file in a store folder.
 std::wstring CounterStoreFile(const std::wstring& folder);
+
+// Makes every write of the counter store in a folder fail until it is released, whatever
+// handle the store keeps on its file: the file is held open without delete sharing, so that it
+// cannot be replaced, and its "<file>.new" is taken by a folder, so that no new file can be
+// written beside it. The store must write each change as a whole file for this to hold
+// (SetObjectStoreJournalSize(0) before its file is made).
+class StoreWriteBlock {
+public:
+    explicit StoreWriteBlock(const std::wstring& folder);
+    ~StoreWriteBlock() { Release(); }
+    StoreWriteBlock(const StoreWriteBlock&) = delete;
+    StoreWriteBlock& operator=(const StoreWriteBlock&) = delete;
+
+    bool Holds() const { return held != INVALID_HANDLE_VALUE && taken; }
+    void Release();
+
+private:
+    std::wstring file;
+    HANDLE held = INVALID_HANDLE_VALUE;
+    bool taken = false;
+};

@@ -11,6 +11,7 @@
 #include "pocketpc/system_colors.h"
 #include "resource.h"
 #include "shell/about_dialog.h"
+#include "support/done_button_probe.h"
 
 namespace {
 
@@ -122,9 +123,7 @@ TEST(AboutDialog, TextsBuildInformationLinkLookAndDone) {
                          reinterpret_cast<LPARAM>(GetDlgItem(d.window, IDC_ABOUT_ICON)));
             EXPECT_TRUE(IsWindow(d.window));
 
-            HWND done = FindDoneButton(d.window);
-            ASSERT_NE(done, nullptr);
-            SendMessageW(done, BM_CLICK, 0, 0);
+            EXPECT_TRUE(TapDoneButton(d.window));
         };
         EXPECT_EQ(dialog->DoModal(GetModuleHandleW(nullptr), nullptr, 0), IDOK);
         EXPECT_TRUE(dialog->probed);

@@ -68,8 +68,6 @@ void CloseMessageBox(HWND owner, SeenMessageBox* seen) {
     });
 }
 
-HWND FindDoneButton(HWND owner) { return FindOwnedWindow(owner, L"Button", L"ok"); }
-
 std::wstring WindowText(HWND window) {
     wchar_t text[512] = L"";
     GetWindowTextW(window, text, 512);

@@ -49,9 +49,6 @@ void WhenDialogShown(HWND owner, std::function<void(HWND)> action);
 // Closes the next message box owned by `owner` once it appears, keeping its caption and text.
 void CloseMessageBox(HWND owner, SeenMessageBox* seen);
 
-// The visible windows owned by `owner`, and among them the layer's Done button ("ok").
-HWND FindDoneButton(HWND owner);
-
 // The text of a window, or of a dialog's control.
 std::wstring WindowText(HWND window);
 std::wstring ItemText(HWND dialog, int control);

@@ -38,7 +38,9 @@ protected:
         settings.Set(L"Path", install.path);
         CreateDirectoryW((install.path + L"Skins").c_str(), nullptr);
         install.Write(L"Skins\\water.ini", SkinWith("Water", "water"));
-        install.Write(L"Skins\\ember.ini", SkinWith("Ember", "ember"));
+        // Ember's first pane lies elsewhere, and is narrower, than the default one.
+        install.Write(L"Skins\\ember.ini",
+                      SkinWith("Ember", "ember") + "[CounterRect]\r\nBtnLarge1=30,20,70,160\r\n");
         install.Write(L"Skins\\water_back.bmp", BmpBytes(240, 268, kWaterBack, kWaterBack));
         install.Write(L"Skins\\water_face.bmp", BmpBytes(206, 55, kWaterFace, kWaterFace));
         install.Write(L"Skins\\ember_back.bmp", BmpBytes(240, 268, kEmberBack, kEmberBack));
@@ -152,13 +154,11 @@ TEST_F(MainFrameCommands, AboutCommandRunsTheAboutBox) {
     EXPECT_TRUE(IsWindow(window));
 }
 
-TEST_F(MainFrameCommands, SkinsCommandPaintsThePanesInTheChosenSkinAlsoAfterCancel) {
+TEST_F(MainFrameCommands, SkinsCommandLaysOutAndPaintsThePanesInTheChosenSkinAlsoAfterCancel) {
     ASSERT_EQ(frame->count, 2);
     EXPECT_EQ(Background(), kWaterBack);
     EXPECT_EQ(Face(0), kWaterFace);
     EXPECT_EQ(Face(1), kWaterFace);
-    HWND paneWindow = frame->panes[0]->window;
-
     WhenDialogShown(window, [](HWND dialog) {
         HWND list = GetDlgItem(dialog, IDC_SKIN_FILES);
         SendMessageW(
@@ -171,7 +171,14 @@ TEST_F(MainFrameCommands, SkinsCommandPaintsThePanesInTheChosenSkinAlsoAfterCanc
     Command(IDM_SKINS);
 
     EXPECT_FALSE(frame->skin->ReloadNeeded()) << "preloaded";
-    EXPECT_EQ(frame->panes[0]->window, paneWindow) << "the view is not rebuilt";
+    // At the new skin's rectangle: left 20, top 30, right 160, bottom 70.
+    RECT placed;
+    GetWindowRect(frame->panes[0]->window, &placed);
+    MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&placed), 2);
+    EXPECT_EQ(20, placed.left);
+    EXPECT_EQ(30, placed.top);
+    EXPECT_EQ(160, placed.right);
+    EXPECT_EQ(70, placed.bottom);
     EXPECT_EQ(Background(), kEmberBack);
     EXPECT_EQ(Face(0), kEmberFace);
     EXPECT_EQ(Face(1), kEmberFace);

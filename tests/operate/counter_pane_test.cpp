@@ -1,5 +1,7 @@
 // Counter panes: counting and its limits, undo, erasing, the context menus and their commands,
 // the keys and the hardware button, and what a pane paints.
+#include <memory>
+
 #include "operate_test_support.h"
 
 namespace {
@@ -57,16 +59,41 @@ struct PaneWatch {
 
 TEST_F(CounterPaneTest, TapCountsByTheActionAndUndoSwapsBack) {
     CEOID id = Add(L"Down", 0);
-    Set(id, 5, -3);
+    Set(id, 5, -1);
     ASSERT_NE(nullptr, Open());
     CounterPane* pane = frame->panes[0];
     Tap(pane);
-    EXPECT_EQ(2, Read(id).value);
-    EXPECT_EQ(0u, CounterPane::Undo());
+    EXPECT_EQ(4, Read(id).value);
+    EXPECT_EQ(0u, frame->UndoLastChange());
     EXPECT_EQ(5, Read(id).value);
-    CounterPane::Undo();
-    EXPECT_EQ(2, Read(id).value);
-    EXPECT_EQ(2, pane->counter.value);
+    frame->UndoLastChange();
+    EXPECT_EQ(4, Read(id).value);
+    EXPECT_EQ(4, pane->counter.value);
+}
+
+// A stored action counts up when above 0 and down otherwise, by one, as its marker shows: a
+// tap, Enter and the hardware button alike.
+TEST_F(CounterPaneTest, AnyStoredActionCountsByOneInTheDirectionItsMarkerShows) {
+    struct Case {
+        signed char action;
+        int step;
+    } cases[] = {{1, 1}, {5, 1}, {127, 1}, {0, -1}, {-1, -1}, {-7, -1}, {-128, -1}};
+    CEOID id = Add(L"Step", 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.action));
+        Set(id, 100, c.action, false, VK_APP1);
+        ASSERT_NE(nullptr, Open());
+        CounterPane* pane = frame->panes[0];
+        EXPECT_EQ(CountStep(pane->counter), c.step);
+        EXPECT_TRUE(Capture(pane).Shows(c.step > 0 ? kUpColour : kDownColour));
+        Tap(pane);
+        EXPECT_EQ(100 + c.step, Read(id).value);
+        Key(pane, VK_RETURN);
+        EXPECT_EQ(100 + 2 * c.step, Read(id).value);
+        SendMessageW(pane->window, WM_CHAR, VK_APP1, 1);
+        EXPECT_EQ(100 + 3 * c.step, Read(id).value);
+        Close();
+    }
 }
 
 TEST_F(CounterPaneTest, AtTheLimitATapWritesAndPaintsNothing) {
@@ -74,7 +101,11 @@ TEST_F(CounterPaneTest, AtTheLimitATapWritesAndPaintsNothing) {
         SHORT value;
         signed char action;
         SHORT after;
-    } cases[] = {{9999, 1, 9999}, {9998, 5, 9999}, {-9999, -1, -9999}, {-9997, -100, -9999}};
+    } cases[] = {{9999, 1, 9999},
+                 {9999, 5, 9999},
+                 {-9999, -1, -9999},
+                 {-9999, -100, -9999},
+                 {9998, 1, 9999}};
     CEOID id = Add(L"Edge", 0);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
@@ -88,7 +119,7 @@ TEST_F(CounterPaneTest, AtTheLimitATapWritesAndPaintsNothing) {
         EXPECT_EQ(c.value != c.after ? 1 : 0, PaneWatch::paints);
         // Tap again at the limit: the undo record now holds the unchanged value.
         Tap(pane);
-        CounterPane::Undo();
+        frame->UndoLastChange();
         EXPECT_EQ(c.after, Read(id).value);
         Close();
     }
@@ -103,20 +134,68 @@ TEST_F(CounterPaneTest, LockedCounterIgnoresTapsKeysResetAndUndo) {
     Key(pane, VK_UP);
     Key(pane, VK_RETURN);
     pane->Reset();
-    CounterPane::Undo();
+    frame->UndoLastChange();
     EXPECT_EQ(7, Read(id).value);
     EXPECT_EQ(7, pane->counter.value);
 }
 
-TEST_F(CounterPaneTest, UndoAfterThePaneWasRebuiltAwayDoesNothing) {
+TEST_F(CounterPaneTest, UndoFindsTheCounterOnItsNewPaneAfterARebuild) {
     CEOID id = Add(L"A", 0);
     Set(id, 1, 1);
     ASSERT_NE(nullptr, Open());
     Tap(frame->panes[0]);
     frame->RebuildView();
-    EXPECT_EQ(0u, CounterPane::Undo());
-    EXPECT_EQ(2, Read(id).value);
-    EXPECT_EQ(2, frame->panes[0]->counter.value);
+    EXPECT_EQ(0u, frame->UndoLastChange());
+    EXPECT_EQ(1, Read(id).value);
+    EXPECT_EQ(1, frame->panes[0]->counter.value);
+}
+
+TEST_F(CounterPaneTest, AFailedWriteIsNotShownAndIsToldOnceUntilAWriteSucceeds) {
+    RestartWithWholeFileWrites();
+    CEOID id = Add(L"Laps", 0, 3);
+    ASSERT_NE(nullptr, Open());
+    CounterPane* pane = frame->panes[0];
+    MessageBoxes boxes;
+    auto block = std::make_unique<StoreWriteBlock>(storeFolder);
+    ASSERT_TRUE(block->Holds());
+    Tap(pane);
+    ASSERT_EQ(1u, MessageBoxes::texts.size());
+    EXPECT_NE(std::wstring::npos, MessageBoxes::texts[0].find(L"\"Laps\""));
+    EXPECT_EQ(3, pane->counter.value);
+    EXPECT_EQ(3, Read(id).value);
+    SendMessageW(pane->window, WM_COMMAND, IDM_COPY, 0);
+    EXPECT_EQ(L"Laps 3", ClipboardText());
+    // More taps, a key and a lock while it lasts: nothing changes, and no further box.
+    Tap(pane);
+    Key(pane, VK_UP);
+    SendMessageW(pane->window, WM_COMMAND, IDM_LOCK, 0);
+    Pump();
+    EXPECT_EQ(1u, MessageBoxes::texts.size());
+    EXPECT_EQ(3, pane->counter.value);
+    EXPECT_FALSE(pane->counter.locked);
+    EXPECT_FALSE(Read(id).locked);
+
+    block->Release();
+    Tap(pane);
+    EXPECT_EQ(4, Read(id).value);
+    EXPECT_EQ(4, pane->counter.value);
+    // After a write that succeeded, the next failure is told again.
+    block = std::make_unique<StoreWriteBlock>(storeFolder);
+    Tap(pane);
+    EXPECT_EQ(2u, MessageBoxes::texts.size());
+    EXPECT_EQ(4, Read(id).value);
+    block.reset();
+}
+
+TEST_F(CounterPaneTest, AHeldHardwareButtonCountsOnce) {
+    CEOID id = Add(L"A", 0);
+    Set(id, 0, 1, false, VK_APP1);
+    ASSERT_NE(nullptr, Open());
+    // Key data of a key that was already down (bit 30): the repeats of a held button.
+    const LPARAM firstPress = 1, repeat = 1 | (1 << 30);
+    SendMessageW(frame->panes[0]->window, WM_CHAR, VK_APP1, firstPress);
+    for (int i = 0; i < 5; ++i) SendMessageW(frame->panes[0]->window, WM_CHAR, VK_APP1, repeat);
+    EXPECT_EQ(1, Read(id).value);
 }
 
 TEST_F(CounterPaneTest, ErasesOnlyWhenThePrintedLengthChanges) {
@@ -219,7 +298,7 @@ TEST_F(CounterPaneTest, KeysCountByOneAndMoveBetweenPanes) {
     CEOID down = Add(L"Down", 0);
     Add(L"B", 1);
     Add(L"C", 2);
-    Set(down, 0, -5);
+    Set(down, 0, -1);
     ASSERT_NE(nullptr, Open());
     CounterPane* first = frame->panes[0];
     Key(first, VK_UP);
@@ -228,7 +307,7 @@ TEST_F(CounterPaneTest, KeysCountByOneAndMoveBetweenPanes) {
     Key(first, VK_DOWN);
     EXPECT_EQ(-1, Read(down).value);
     Key(first, VK_RETURN);
-    EXPECT_EQ(-6, Read(down).value);
+    EXPECT_EQ(-2, Read(down).value);
 
     Key(first, VK_LEFT);
     EXPECT_EQ(frame->panes[2], frame->FocusedPane());
@@ -241,7 +320,7 @@ TEST_F(CounterPaneTest, KeysCountByOneAndMoveBetweenPanes) {
 TEST_F(CounterPaneTest, BoundHardwareButtonCountsItsPane) {
     Add(L"A", 0);
     CEOID bound = Add(L"B", 1);
-    Set(bound, 10, 2, false, VK_APP2);
+    Set(bound, 10, 1, false, VK_APP2);
     ASSERT_NE(nullptr, Open());
     ASSERT_EQ(frame->panes[0], frame->FocusedPane());
     // F6 stands for the second application button.
@@ -250,7 +329,7 @@ TEST_F(CounterPaneTest, BoundHardwareButtonCountsItsPane) {
     keys[0].ki.wVk = keys[1].ki.wVk = VK_F6;
     keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
     SendInput(2, keys, sizeof(INPUT));
-    EXPECT_TRUE(Until([&] { return Read(bound).value == 12; }));
+    EXPECT_TRUE(Until([&] { return Read(bound).value == 11; }));
     EXPECT_EQ(frame->panes[1], frame->FocusedPane());
     // Another key code, or an unbound button, counts nothing.
     SendMessageW(frame->panes[1]->window, WM_CHAR, VK_APP1, 1);
@@ -258,7 +337,7 @@ TEST_F(CounterPaneTest, BoundHardwareButtonCountsItsPane) {
     SendInput(2, keys, sizeof(INPUT));
     Until([&] { return GetAsyncKeyState(VK_F5) == 0; });
     Pump();
-    EXPECT_EQ(12, Read(bound).value);
+    EXPECT_EQ(11, Read(bound).value);
 }
 
 TEST_F(CounterPaneTest, ValueIsPaintedInTheSkinsFontAndColourRightAligned) {
@@ -336,4 +415,20 @@ TEST_F(CounterPaneTest, NameIsWrittenFromTheTextBoxTopLeftWithoutAPicture) {
     EXPECT_NEAR(text.left, name.left, 2);
     EXPECT_LT(name.top - text.top, 6);
     EXPECT_LE(name.bottom, (text.top + text.bottom) / 2 + 2);
+}
+
+TEST_F(CounterPaneTest, NameKeepsAllTheRoomBesideAFourDigitValue) {
+    CEOID id = Add(L"Cupscupscupscupscups", 0);
+    Add(L"B", 1);
+    Set(id, 1234, 1);
+    ASSERT_NE(nullptr, Open());
+    frame->panes[1]->TakeFocus();  // no marker beside the value
+    Picture picture = Capture(frame->panes[0]);
+    RECT value = picture.BoxOf(kValueColour);
+    RECT name = picture.BoxOf(kNameColour);
+    ASSERT_FALSE(IsRectEmpty(&value));
+    ASSERT_FALSE(IsRectEmpty(&name));
+    // Cut at the gap before the value, within one letter, and never into it.
+    EXPECT_LE(name.right, value.left - 10 + 1);
+    EXPECT_GE(name.right, value.left - 10 - 8);
 }

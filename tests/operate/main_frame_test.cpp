@@ -88,12 +88,18 @@ TEST_F(MainFrameTest, MoreThanSixShownCountersGiveSixPanes) {
     EXPECT_EQ(6, PaneCount());
 }
 
-TEST_F(MainFrameTest, EmptyStoreShowsTheListAndTheItemStillReadsList) {
+TEST_F(MainFrameTest, EmptyStoreShowsTheListAndOffersOperate) {
     ASSERT_NE(nullptr, Open());
     EXPECT_NE(nullptr, frame->list);
     EXPECT_EQ(0, PaneCount());
     EXPECT_EQ((std::vector<std::wstring>{L"About", L"Copy All", L"Paste", L"Copy History",
-                                         L"Buttons", L"List", L"Skins"}),
+                                         L"Buttons", L"Operate", L"Skins"}),
+              OptionsItems());
+    // With no counter, Operate shows the list again, and still offers Operate.
+    Command(IDM_OPERATE);
+    EXPECT_NE(nullptr, frame->list);
+    EXPECT_EQ((std::vector<std::wstring>{L"About", L"Copy All", L"Paste", L"Copy History",
+                                         L"Buttons", L"Operate", L"Skins"}),
               OptionsItems());
 }
 
@@ -123,19 +129,24 @@ TEST_F(MainFrameTest, ListThenNewBringsBackThePanelWithTheNewCounter) {
     EXPECT_EQ(nullptr, frame->list);
     ASSERT_EQ(2, PaneCount());
     EXPECT_STREQ(L"Fresh", frame->panes[1]->counter.name);
+    // The panel is back, so Options offers the list again.
+    EXPECT_EQ((std::vector<std::wstring>{L"About", L"Copy All", L"Paste", L"Copy History",
+                                         L"Buttons", L"List", L"Skins"}),
+              OptionsItems());
+
+    // Operate from the list rebuilds the panel and offers the list.
+    Command(IDM_LIST);
     EXPECT_EQ((std::vector<std::wstring>{L"About", L"Copy All", L"Paste", L"Copy History",
                                          L"Buttons", L"Operate", L"Skins"}),
               OptionsItems());
-
-    // Operate switches the item back without changing the view.
-    HWND firstPane = frame->panes[0]->window;
+    HWND listWindow = frame->list->window;
     Command(IDM_OPERATE);
+    EXPECT_FALSE(IsWindow(listWindow));
     EXPECT_EQ((std::vector<std::wstring>{L"About", L"Copy All", L"Paste", L"Copy History",
                                          L"Buttons", L"List", L"Skins"}),
               OptionsItems());
     EXPECT_EQ(2, PaneCount());
     EXPECT_EQ(nullptr, frame->list);
-    EXPECT_FALSE(IsWindow(firstPane));  // rebuilt, as every view command does
 }
 
 TEST_F(MainFrameTest, NewWithSixCountersShownOrNotOnlyTellsTheLimit) {
@@ -163,17 +174,19 @@ TEST_F(MainFrameTest, NewWithSixCountersShownOrNotOnlyTellsTheLimit) {
     }
 }
 
-TEST_F(MainFrameTest, NewThatCannotAddOpensNoDialog) {
+TEST_F(MainFrameTest, NewThatCannotAddSaysSoAndOpensNoDialog) {
+    RestartWithWholeFileWrites();
     Add(L"Old", 0);
     ASSERT_NE(nullptr, Open());
-    // A store file held open without sharing cannot be replaced: every write fails.
-    HANDLE held = CreateFileW(CounterStoreFile(storeFolder).c_str(), GENERIC_READ, 0, nullptr,
-                              OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(INVALID_HANDLE_VALUE, held);
+    StoreWriteBlock block(storeFolder);
+    ASSERT_TRUE(block.Holds());
+    MessageBoxes boxes;
     DialogGuard guard;
     Command(IDM_NEW);
-    CloseHandle(held);
     EXPECT_FALSE(DialogGuard::seen);
+    EXPECT_EQ(std::vector<std::wstring>{L"No counter could be added: the counters file cannot be "
+                                        L"written."},
+              MessageBoxes::texts);
     EXPECT_EQ(1u, Count());
     EXPECT_EQ(1, PaneCount());
 }
@@ -233,6 +246,96 @@ TEST_F(MainFrameTest, UndoAreaTakesBackTheLastChangeOnlyWithAFocusedPane) {
     EXPECT_EQ(5, pane->counter.value);
 }
 
+// Every field of a counter, as the store holds it, but for its identifier.
+void ExpectSameCounter(const CounterRecord& expected, const CounterRecord& actual) {
+    EXPECT_STREQ(expected.name, actual.name);
+    EXPECT_STREQ(expected.image, actual.image);
+    EXPECT_STREQ(expected.sound, actual.sound);
+    EXPECT_EQ(expected.value, actual.value);
+    EXPECT_EQ(expected.resetValue, actual.resetValue);
+    EXPECT_EQ(expected.position, actual.position);
+    EXPECT_EQ(expected.hardwareKey, actual.hardwareKey);
+    EXPECT_EQ(expected.action, actual.action);
+    EXPECT_EQ(!expected.locked, !actual.locked);
+    EXPECT_EQ(!expected.showName, !actual.showName);
+    EXPECT_EQ(!expected.soundOn, !actual.soundOn);
+}
+
+TEST_F(MainFrameTest, DeleteIsTakenBackWithEveryFieldItsPlaceItsButtonAndItsPane) {
+    Add(L"A", 0);
+    CEOID b = Add(L"B", 1, 42);
+    Add(L"C", 2);
+    Add(L"Hidden", kNotShownPosition);
+    CounterRecord full = Read(b);
+    full.resetValue = -12;
+    full.action = -1;
+    full.showName = FALSE;
+    full.soundOn = FALSE;
+    full.hardwareKey = VK_APP3;
+    wcscpy(full.image, L"cup.jpg");
+    wcscpy(full.sound, L"bell.wav");
+    ASSERT_EQ(0u, WriteCounter(b, full, 1, FALSE));
+    ASSERT_NE(nullptr, Open());
+    RECT area = frame->skin->UndoRect();
+    const LPARAM inUndo = MAKELPARAM((area.left + area.right) / 2, (area.top + area.bottom) / 2);
+    // The undo area, then Ctrl+Z's command: two ways to the same undo.
+    for (int way = 0; way < 2; ++way) {
+        SCOPED_TRACE(way);
+        SendMessageW(frame->panes[1]->window, WM_COMMAND, IDM_DELETE, 0);
+        Pump();
+        ASSERT_EQ(2, PaneCount());
+        EXPECT_EQ((std::vector<std::wstring>{L"A", L"C", L"Hidden"}), NamesInOrder());
+        if (way == 0)
+            SendMessageW(frameWindow, WM_LBUTTONDOWN, MK_LBUTTON, inUndo);
+        else
+            Command(IDM_UNDO);
+        Pump();
+        EXPECT_EQ((std::vector<std::wstring>{L"A", L"B", L"C", L"Hidden"}), NamesInOrder());
+        ASSERT_EQ(3, PaneCount());
+        CounterPane* back = frame->panes[1];
+        ExpectSameCounter(full, Read(back->counterId));
+        EXPECT_STREQ(L"B", back->counter.name);
+        EXPECT_EQ(back, frame->FocusedPane());
+    }
+    // Its button counts it again.
+    SendMessageW(frame->panes[1]->window, WM_CHAR, VK_APP3, 1);
+    EXPECT_EQ(41, Read(frame->panes[1]->counterId).value);
+    // One step back and forth: undo, undo brings the count again; undo of a deletion twice
+    // deletes again.
+    Command(IDM_UNDO);
+    EXPECT_EQ(42, Read(frame->panes[1]->counterId).value);
+    Command(IDM_UNDO);
+    EXPECT_EQ(41, Read(frame->panes[1]->counterId).value);
+    SendMessageW(frame->panes[1]->window, WM_COMMAND, IDM_DELETE, 0);
+    Command(IDM_UNDO);
+    Command(IDM_UNDO);
+    EXPECT_EQ((std::vector<std::wstring>{L"A", L"C", L"Hidden"}), NamesInOrder());
+    Command(IDM_UNDO);
+    EXPECT_EQ((std::vector<std::wstring>{L"A", L"B", L"C", L"Hidden"}), NamesInOrder());
+}
+
+TEST_F(MainFrameTest, TheLastCounterDeletedComesBackWithCtrlZFromTheList) {
+    CEOID only = Add(L"Only", 0, 9);
+    CounterRecord before = Read(only);
+    ASSERT_NE(nullptr, Open());
+    SendMessageW(frame->panes[0]->window, WM_COMMAND, IDM_DELETE, 0);
+    Pump();
+    EXPECT_EQ(0u, Count());
+    EXPECT_NE(nullptr, frame->list);
+    // Ctrl+Z goes through the main window's accelerators.
+    HACCEL keys = LoadAcceleratorsW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_ACCELERATORS));
+    ACCEL table[8];
+    int entries = CopyAcceleratorTableW(keys, table, 8);
+    bool ctrlZ = false;
+    for (int i = 0; i < entries; ++i)
+        if (table[i].key == 'Z' && (table[i].fVirt & FCONTROL) && table[i].cmd == IDM_UNDO)
+            ctrlZ = true;
+    EXPECT_TRUE(ctrlZ);
+    Command(IDM_UNDO);
+    ASSERT_EQ(1, PaneCount());
+    ExpectSameCounter(before, Read(frame->panes[0]->counterId));
+}
+
 TEST_F(MainFrameTest, CopyAllCopiesThePanesOrTheStoreInTheListView) {
     Add(L"One", 0, 1);
     Add(L"Two", 1, -2);
@@ -277,6 +380,53 @@ TEST_F(MainFrameTest, BackgroundIsPaintedAndReleasedForTheSkinToDelete) {
     frame->skin->Preload(frame->count);
     RedrawWindow(frameWindow, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     EXPECT_EQ(0u, GetObjectType(background));
+}
+
+TEST_F(MainFrameTest, ADamagedCountersFileIsExplainedLeftAsItIsAndSetAsideForANewOne) {
+    Add(L"A", 0);
+    const std::wstring file = CounterStoreFile(storeFolder);
+    const std::vector<BYTE> damaged(96, 0x5A);
+    ASSERT_TRUE(WriteFileBytes(file, damaged));
+    // A file already bearing the first name that a damaged file is kept under stays as it is.
+    const std::vector<BYTE> earlier(8, 0x11);
+    ASSERT_TRUE(WriteFileBytes(file + L".damaged", earlier));
+
+    std::wstring told;
+    {
+        WhenShown box(L"Tallomat", [&](HWND shown) {
+            told = MessageText(shown);
+            Press(shown, IDNO);
+        });
+        ASSERT_NE(nullptr, Open());
+        EXPECT_TRUE(box.Done());
+    }
+    EXPECT_NE(std::wstring::npos, told.find(L"The counters file could not be read"));
+    EXPECT_NE(std::wstring::npos, told.find(file.substr(file.find(L'\\'))));
+    EXPECT_NE(nullptr, frame->list);
+    std::vector<BYTE> bytes;
+    ASSERT_TRUE(ReadFileBytes(file, &bytes));
+    EXPECT_EQ(damaged, bytes);
+
+    // New offers it again; Yes sets the damaged file aside and starts a new store, on which New
+    // goes on.
+    std::wstring keptAs;
+    WhenShown offer(L"Tallomat", [](HWND shown) { Press(shown, IDYES); });
+    WhenShown kept(L"Tallomat", [&](HWND shown) {
+        keptAs = MessageText(shown);
+        Press(shown, IDOK);
+    });
+    DialogGuard guard;
+    Command(IDM_NEW);
+    EXPECT_TRUE(offer.Done());
+    EXPECT_TRUE(kept.Done());
+    EXPECT_TRUE(DialogGuard::seen);
+    EXPECT_NE(std::wstring::npos, keptAs.find(L"Tallomat.cedb.damaged2"));
+    ASSERT_TRUE(ReadFileBytes(file + L".damaged2", &bytes));
+    EXPECT_EQ(damaged, bytes);
+    ASSERT_TRUE(ReadFileBytes(file + L".damaged", &bytes));
+    EXPECT_EQ(earlier, bytes);
+    EXPECT_EQ(std::vector<std::wstring>{L"Sample"}, NamesInOrder());
+    EXPECT_EQ(1, PaneCount());
 }
 
 namespace {
@@ -331,17 +481,23 @@ TEST_F(MainFrameTest, PasteSaysWhatItDidAndOneUndoTakesItBackUnlessATapCameAfter
     SendMessageW(frameWindow, WM_LBUTTONDOWN, MK_LBUTTON, inUndo);
     Pump();
     EXPECT_EQ(L"A=5 B=2 ", values());
-
-    // A tap after the Paste is the last change: the undo takes back the tap only.
-    paste(L"A 10\nNew 3");
-    Tap(frame->panes[1]);
-    EXPECT_EQ(L"A=10 B=3 New=3 ", values());
+    ReadCounterHistory(frame->panes[0]->counterId, &history);
+    ASSERT_EQ(2u, history.size());  // the undo is a change of its own
+    EXPECT_EQ(-5, history[1].change);
+    // Undo again brings the whole Paste back.
+    frame->panes[0]->TakeFocus();
     SendMessageW(frameWindow, WM_LBUTTONDOWN, MK_LBUTTON, inUndo);
     Pump();
     EXPECT_EQ(L"A=10 B=2 New=3 ", values());
+
+    // A tap after the Paste is the last change: the undo takes back the tap only.
+    paste(L"A 11\nNew 4");
+    EXPECT_EQ(L"Counters set: 2\nCounters added: 0\nLines skipped: 0", said);
+    Tap(frame->panes[1]);
+    EXPECT_EQ(L"A=11 B=3 New=4 ", values());
     SendMessageW(frameWindow, WM_LBUTTONDOWN, MK_LBUTTON, inUndo);
     Pump();
-    EXPECT_EQ(L"A=10 B=3 New=3 ", values());
+    EXPECT_EQ(L"A=11 B=2 New=4 ", values());
 }
 
 TEST_F(MainFrameTest, HistoryOfATappedCounterCopiedShownAndDeletedWithIt) {
@@ -375,8 +531,18 @@ TEST_F(MainFrameTest, HistoryOfATappedCounterCopiedShownAndDeletedWithIt) {
     std::vector<HistoryEntry> history;
     ReadCounterHistory(cups, &history);
     EXPECT_TRUE(history.empty());
-    // Kept over a restart of the store: Tea's change.
+    ASSERT_EQ(1, frame->count);
+
+    // The delete taken back brings the counter back with its history, over a restart too.
+    Command(IDM_UNDO);
+    ASSERT_EQ(2, frame->count);
+    ASSERT_STREQ(L"Cups, large", frame->panes[0]->counter.name);
+    const CEOID back = frame->panes[0]->counterId;
     OpenCounterStore(nullptr);
-    ReadCounterHistory(frame->panes[0]->counterId, &history);
+    ReadCounterHistory(back, &history);
+    ASSERT_EQ(2u, history.size());
+    EXPECT_EQ(6, history[0].value);
+    EXPECT_EQ(5, history[1].value);
+    ReadCounterHistory(frame->panes[1]->counterId, &history);
     EXPECT_EQ(1u, history.size());
 }

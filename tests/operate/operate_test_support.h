@@ -41,6 +41,32 @@ const char kTestSkin[] =
     "NameFontSize=9\r\nNameFontColor=255,0,0\r\n"
     "[SmallView]\r\nUndoRect=253,95,268,145\r\nValueFontColor=0,0,255\r\n";
 
+// Answers each message box captioned "Tallomat" with OK while it lives, and keeps its text.
+class MessageBoxes {
+public:
+    MessageBoxes() {
+        texts.clear();
+        answered = nullptr;
+        timer = SetTimer(nullptr, 0, 20, Poll);
+    }
+    ~MessageBoxes() { KillTimer(nullptr, timer); }
+    MessageBoxes(const MessageBoxes&) = delete;
+    MessageBoxes& operator=(const MessageBoxes&) = delete;
+
+    static inline std::vector<std::wstring> texts;
+
+private:
+    static void CALLBACK Poll(HWND, UINT, UINT_PTR, DWORD) {
+        HWND box = FindWindowW(L"#32770", L"Tallomat");
+        if (!box || !IsWindowVisible(box) || box == answered) return;
+        answered = box;
+        texts.push_back(MessageText(box));
+        PostMessageW(box, WM_COMMAND, IDOK, 0);
+    }
+    static inline HWND answered = nullptr;
+    UINT_PTR timer;
+};
+
 class OperateTest : public ViewsTest {
 protected:
     OperateTest() {

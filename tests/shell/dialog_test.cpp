@@ -6,6 +6,7 @@
 #include "resource.h"
 #include "shell/application.h"
 #include "shell/window_framework.h"
+#include "support/done_button_probe.h"
 #include "test_dialogs.h"
 
 namespace {
@@ -31,33 +32,27 @@ ProbeDialog* ProbeDialog::current = nullptr;
 
 struct OwnedPopups {
     HWND owner;
-    HWND done = nullptr;
     int count = 0;
 };
 
 BOOL CALLBACK FindOwned(HWND hwnd, LPARAM param) {
     auto* found = reinterpret_cast<OwnedPopups*>(param);
-    if (GetWindow(hwnd, GW_OWNER) != found->owner || !IsWindowVisible(hwnd)) return TRUE;
-    ++found->count;
-    wchar_t text[8] = L"";
-    GetWindowTextW(hwnd, text, 8);
-    if (lstrcmpW(text, L"ok") == 0) found->done = hwnd;
+    if (GetWindow(hwnd, GW_OWNER) == found->owner && IsWindowVisible(hwnd)) ++found->count;
     return TRUE;
 }
 
-OwnedPopups FindOwnedPopups(HWND owner) {
+int CountOwnedPopups(HWND owner) {
     OwnedPopups found{owner};
     EnumWindows(FindOwned, reinterpret_cast<LPARAM>(&found));
-    return found;
+    return found.count;
 }
 
 // The state of a dialog's Done button and menu bar, seen while a message box it owns is up.
 struct PromptSeen {
     HWND dialog = nullptr;
-    HWND done = nullptr;
     HWND menuBar = nullptr;
     bool seen = false;
-    BOOL doneEnabled = TRUE;
+    bool doneGrey = false;
     BOOL menuBarEnabled = TRUE;
 } promptSeen;
 
@@ -66,7 +61,7 @@ void CALLBACK ClosePrompt(HWND, UINT, UINT_PTR id, DWORD) {
     if (!box || GetWindow(box, GW_OWNER) != promptSeen.dialog) return;
     KillTimer(nullptr, id);
     promptSeen.seen = true;
-    promptSeen.doneEnabled = IsWindowEnabled(promptSeen.done);
+    promptSeen.doneGrey = OkDrawn(promptSeen.dialog, false);
     promptSeen.menuBarEnabled = IsWindowEnabled(promptSeen.menuBar);
     PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
 }
@@ -113,11 +108,17 @@ TEST(DialogBase, ModalDialogWithTitleLineAndDoneButton) {
         ReleaseDC(hwnd, dc);
         EXPECT_TRUE(d.HandleMessage(hwnd, WM_SETTINGCHANGE, SPI_SETWORKAREA, 0));
 
-        // The Done button ends the dialog with IDOK.
-        OwnedPopups popups = FindOwnedPopups(hwnd);
-        ASSERT_NE(popups.done, nullptr);
+        // The Done button, drawn over the title bar's right end, ends the dialog with IDOK.
+        RECT done;
+        ASSERT_TRUE(GetDoneButtonRect(hwnd, &done));
+        POINT clientTopRight = {client.right, 0};
+        ClientToScreen(hwnd, &clientTopRight);
+        EXPECT_EQ(done.right, clientTopRight.x - 2);
+        EXPECT_LT(done.bottom, clientTopRight.y);
+        EXPECT_GT(done.top, frame.top);
+        EXPECT_TRUE(OkDrawn(hwnd));
         probed = true;
-        SendMessageW(popups.done, BM_CLICK, 0, 0);
+        EXPECT_TRUE(TapDoneButton(hwnd));
     };
     EXPECT_EQ(dialog.DoModal(GetModuleHandleW(nullptr), nullptr, 0), IDOK);
     EXPECT_TRUE(probed);
@@ -129,18 +130,17 @@ TEST(DialogBase, ModalDialogWithTitleLineAndDoneButton) {
 TEST(DialogBase, DoneButtonAndMenuBarFollowTheDialogWhileAMessageBoxDisablesIt) {
     ProbeDialog dialog(IDD_TEST_TITLED);
     dialog.probe = [](ProbeDialog& d) {
-        promptSeen = PromptSeen{d.window, FindOwnedPopups(d.window).done, d.menuBar};
-        ASSERT_NE(promptSeen.done, nullptr);
-        EXPECT_TRUE(IsWindowEnabled(promptSeen.done));
+        promptSeen = PromptSeen{d.window, d.menuBar};
+        EXPECT_TRUE(OkDrawn(d.window));
         SetTimer(nullptr, 0, 20, ClosePrompt);
         MessageBoxW(d.window, L"Name?", L"Prompt", MB_OKCANCEL);
-        EXPECT_TRUE(IsWindowEnabled(promptSeen.done));
+        EXPECT_TRUE(OkDrawn(d.window));
         EXPECT_TRUE(IsWindowEnabled(promptSeen.menuBar));
-        SendMessageW(promptSeen.done, BM_CLICK, 0, 0);
+        EXPECT_TRUE(TapDoneButton(d.window));
     };
     EXPECT_EQ(dialog.DoModal(GetModuleHandleW(nullptr), nullptr, 0), IDOK);
     EXPECT_TRUE(promptSeen.seen);
-    EXPECT_FALSE(promptSeen.doneEnabled);
+    EXPECT_TRUE(promptSeen.doneGrey);
     EXPECT_FALSE(promptSeen.menuBarEnabled);
 }
 
@@ -150,7 +150,8 @@ TEST(DialogBase, WithoutTitleControlPaintsNothing) {
     dialog.hasDoneButton = FALSE;
     dialog.probe = [](ProbeDialog& d) {
         EXPECT_FALSE(d.HandleMessage(d.window, WM_PAINT, 0, 0));
-        EXPECT_EQ(FindOwnedPopups(d.window).done, nullptr);
+        RECT done;
+        EXPECT_FALSE(GetDoneButtonRect(d.window, &done));
         PostMessageW(d.window, WM_CLOSE, 0, 0);
     };
     EXPECT_EQ(dialog.DoModal(GetModuleHandleW(nullptr), nullptr, 0), IDCANCEL);
@@ -163,7 +164,9 @@ TEST(DialogBase, ModelessDialogIgnoresOkAndIsDestroyedOnCancel) {
     dialog.probe = [&](ProbeDialog& d) {
         HWND hwnd = d.window;
         EXPECT_EQ(d.menuBar, nullptr);
-        EXPECT_EQ(FindOwnedPopups(hwnd).count, 0) << "no menu bar, no Done button";
+        EXPECT_EQ(CountOwnedPopups(hwnd), 0) << "no menu bar";
+        RECT done;
+        EXPECT_FALSE(GetDoneButtonRect(hwnd, &done)) << "no Done button";
         SendMessageW(hwnd, WM_COMMAND, MAKEWPARAM(IDOK, 0), 0);
         stillThereAfterOk = IsWindow(hwnd);
         SendMessageW(hwnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, 0), 0);
@@ -171,4 +174,99 @@ TEST(DialogBase, ModelessDialogIgnoresOkAndIsDestroyedOnCancel) {
     };
     dialog.DoModal(GetModuleHandleW(nullptr), nullptr, 0);
     EXPECT_TRUE(stillThereAfterOk);
+}
+
+namespace {
+
+// Seen in each message box: it lies on the screen, its text has the room that it needs wrapped
+// to its width, and its buttons lie below the text inside the box.
+struct FitSeen {
+    HWND owner = nullptr;
+    RECT screen = {};
+    int boxes = 0;
+} fitSeen;
+
+void CALLBACK CheckAndCloseBox(HWND, UINT, UINT_PTR id, DWORD) {
+    HWND box = GetActiveWindow();
+    if (!box || GetWindow(box, GW_OWNER) != fitSeen.owner) return;
+    KillTimer(nullptr, id);
+    ++fitSeen.boxes;
+    RECT frame, client, textRect;
+    GetWindowRect(box, &frame);
+    GetClientRect(box, &client);
+    EXPECT_GE(frame.left, fitSeen.screen.left);
+    EXPECT_GE(frame.top, fitSeen.screen.top);
+    EXPECT_LE(frame.right, fitSeen.screen.right);
+    EXPECT_LE(frame.bottom, fitSeen.screen.bottom);
+
+    HWND text = GetDlgItem(box, 0xFFFF);
+    ASSERT_NE(text, nullptr);
+    GetWindowRect(text, &textRect);
+    MapWindowPoints(nullptr, box, reinterpret_cast<POINT*>(&textRect), 2);
+    EXPECT_GE(textRect.left, 0);
+    EXPECT_LE(textRect.right, client.right);
+    wchar_t words[256] = L"";
+    GetWindowTextW(text, words, 256);
+    HDC dc = GetDC(text);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(text, WM_GETFONT, 0, 0)));
+    RECT needed = {0, 0, textRect.right - textRect.left, 0};
+    DrawTextW(dc, words, -1, &needed, DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX);
+    SelectObject(dc, old);
+    ReleaseDC(text, dc);
+    EXPECT_LE(needed.right, textRect.right - textRect.left);
+    EXPECT_LE(needed.bottom, textRect.bottom - textRect.top);
+
+    int buttons = 0;
+    for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        wchar_t name[16] = L"";
+        GetClassNameW(child, name, 16);
+        if (lstrcmpiW(name, L"Button") != 0 || !IsWindowVisible(child)) continue;
+        ++buttons;
+        RECT button;
+        GetWindowRect(child, &button);
+        MapWindowPoints(nullptr, box, reinterpret_cast<POINT*>(&button), 2);
+        EXPECT_GE(button.left, 0);
+        EXPECT_LE(button.right, client.right);
+        EXPECT_GE(button.top, textRect.bottom);
+        EXPECT_LE(button.bottom, client.bottom);
+    }
+    EXPECT_GT(buttons, 0);
+    PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+}
+
+}  // namespace
+
+TEST(DialogBase, MessageBoxesFitTheHandheldsScreenWithTheirTextWrapped) {
+    RECT saved;
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &saved, 0);
+    fitSeen = FitSeen{};
+    fitSeen.screen = {0, 0, 240, 320};
+    ASSERT_TRUE(SystemParametersInfoW(SPI_SETWORKAREA, 0, &fitSeen.screen, 0));
+    struct {
+        LPCWSTR text, caption;
+        UINT type;
+    } boxes[] = {
+        {L"This name is already in use.  Please enter a new name for this Counter", L"Tallomat",
+         MB_OK},
+        {L"The maximum number of counters has already been added.", L"Maximum Counters", MB_OK},
+        {L"Delete the counter \"A rather long counter name\" and its value for good?", L"Tallomat",
+         MB_YESNOCANCEL | MB_ICONQUESTION},
+        {L"Short.", L"Tallomat", MB_OK},
+    };
+    ProbeDialog dialog(IDD_TEST_TITLED);
+    dialog.probe = [&](ProbeDialog& d) {
+        fitSeen.owner = d.window;
+        RECT before, after;
+        GetWindowRect(d.window, &before);
+        for (const auto& box : boxes) {
+            SetTimer(nullptr, 0, 20, CheckAndCloseBox);
+            MessageBoxW(d.window, box.text, box.caption, box.type);
+        }
+        GetWindowRect(d.window, &after);
+        EXPECT_TRUE(EqualRect(&before, &after)) << "the program's own dialog keeps its place";
+        PostMessageW(d.window, WM_COMMAND, IDOK, 0);
+    };
+    EXPECT_EQ(dialog.DoModal(GetModuleHandleW(nullptr), nullptr, 0), IDOK);
+    SystemParametersInfoW(SPI_SETWORKAREA, 0, &saved, 0);
+    EXPECT_EQ(fitSeen.boxes, 4);
 }

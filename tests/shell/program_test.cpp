@@ -101,3 +101,25 @@ TEST(Program, CloseEndsWithZero) {
     PostMessageW(window, WM_CLOSE, 0, 0);
     EXPECT_EQ(program.WaitForExit(), 0u);
 }
+
+TEST(Program, TwoStartsTogetherGiveOneWindowAndTheSecondEndsWithZero) {
+    const std::wstring className = MainClassName();
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_EQ(CountWindows(className), 0);
+        Program first;
+        Program second;
+        ASSERT_TRUE(first.Started() && second.Started());
+        ASSERT_NE(WaitForWindow(className), nullptr);
+        // One of them ends with 0; the other runs on with the one window.
+        HANDLE both[2] = {first.process, second.process};
+        DWORD ended = WaitForMultipleObjects(2, both, FALSE, 10000) - WAIT_OBJECT_0;
+        ASSERT_LT(ended, 2u);
+        Program& gone = ended == 0 ? first : second;
+        Program& running = ended == 0 ? second : first;
+        EXPECT_EQ(gone.WaitForExit(), 0u);
+        EXPECT_EQ(CountWindows(className), 1);
+        PostMessageW(FindWindowW(className.c_str(), nullptr), WM_CLOSE, 0, 0);
+        EXPECT_EQ(running.WaitForExit(), 0u);
+    }
+}

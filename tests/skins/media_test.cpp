@@ -214,20 +214,24 @@ TEST(ShippedMedia, EverySkinIsCompleteAndEveryPictureDecodes) {
             EXPECT_GT(ReadProfileStringWide("Skin", key, "", text, 256, skin.FilePath()), 0u)
                 << name << " " << key;
         }
-        // A skin names either every picture or none (the program's own panes).
-        wchar_t background[256];
-        bool pictures = ReadProfileStringWide("Bitmaps", "Background", "", background, 256,
-                                              skin.FilePath()) > 0;
+        // A skin names either every pane's face or none (the program's own panes); every skin
+        // has a background, which shows the undo area, and every marker.
+        wchar_t face[256];
+        bool pictures =
+            ReadProfileStringWide("Bitmaps", "BtnLarge1", "", face, 256, skin.FilePath()) > 0;
         for (int count : {4, 6}) {
             skin.SetCounterCount(count);
-            EXPECT_EQ(pictures, skin.Background() != nullptr) << name;
+            EXPECT_NE(nullptr, skin.Background()) << name;
             for (int i = 0; i < count; ++i) {
                 HBITMAP face = skin.ButtonFace(i);
                 RECT pane = skin.CounterRect(i);
                 RECT text = skin.TextRect(i);
                 EXPECT_FALSE(IsRectEmpty(&text)) << name << " pane " << i;
-                EXPECT_LE(text.right, pane.right - pane.left) << name << " pane " << i;
-                EXPECT_LE(text.bottom, pane.bottom - pane.top) << name << " pane " << i;
+                // The texts stay inside the pane's frame line.
+                EXPECT_GT(text.left, 0) << name << " pane " << i;
+                EXPECT_GT(text.top, 0) << name << " pane " << i;
+                EXPECT_LT(text.right, pane.right - pane.left) << name << " pane " << i;
+                EXPECT_LT(text.bottom, pane.bottom - pane.top) << name << " pane " << i;
                 EXPECT_GE(pane.left, 0);
                 EXPECT_LE(pane.right, 240);
                 EXPECT_LE(pane.bottom, 268);
@@ -239,7 +243,7 @@ TEST(ShippedMedia, EverySkinIsCompleteAndEveryPictureDecodes) {
             }
             for (HBITMAP marker : {skin.LockMarker(), skin.IncrementMarker(),
                                    skin.DecrementMarker(), skin.ActiveMarker()})
-                EXPECT_EQ(pictures, marker != nullptr) << name;
+                EXPECT_NE(nullptr, marker) << name;
             RECT undo = skin.UndoRect();
             EXPECT_FALSE(IsRectEmpty(&undo)) << name;
         }

@@ -103,22 +103,26 @@ TEST_F(PropertiesDialogTest, EmptyNamePromptKeepsTheDialogOrGivesItUp) {
     EXPECT_EQ(1u, Count());
 }
 
-TEST_F(PropertiesDialogTest, NameOfAnotherShownCounterIsRefused) {
+TEST_F(PropertiesDialogTest, NameOfAnotherCounterShownOrNotIsRefused) {
     Add(L"Cups", 0);
     Add(L"Hidden", kNotShownPosition);
     CEOID laps = Add(L"Laps", 1);
-    std::wstring message;
+    std::vector<std::wstring> messages;
     bool stayed = false;
     EXPECT_EQ(IDOK, Run(laps, FALSE, [&](HWND d) {
-                  SetDlgItemTextW(d, IDC_COUNTER_NAME, L"Cups");
-                  message = OkWithMessage(d, IDOK);
+                  for (LPCWSTR taken : {L"Cups", L"Hidden"}) {
+                      SetDlgItemTextW(d, IDC_COUNTER_NAME, taken);
+                      messages.push_back(OkWithMessage(d, IDOK));
+                  }
                   stayed = IsWindow(d) && IsWindowVisible(d);
-                  SetDlgItemTextW(d, IDC_COUNTER_NAME, L"Hidden");
+                  SetDlgItemTextW(d, IDC_COUNTER_NAME, L"Free");
                   Press(d, IDOK);
               }));
-    EXPECT_EQ(L"This name is already in use.  Please enter a new name for this Counter", message);
+    const std::wstring inUse =
+        L"This name is already in use.  Please enter a new name for this Counter";
+    EXPECT_EQ((std::vector<std::wstring>{inUse, inUse}), messages);
     EXPECT_TRUE(stayed);
-    EXPECT_STREQ(L"Hidden", Read(laps).name);
+    EXPECT_STREQ(L"Free", Read(laps).name);
 
     // Letter case counts; the counter's own name is no clash; a long name is cut to 23.
     EXPECT_EQ(IDOK, Run(laps, FALSE, [](HWND d) {
@@ -176,7 +180,7 @@ TEST_F(PropertiesDialogTest, SlotListAndRenumbering) {
     EXPECT_EQ(1, Read(first).position);
 }
 
-TEST_F(PropertiesDialogTest, ResetValueKeepsTheLowSixteenBits) {
+TEST_F(PropertiesDialogTest, ResetValueOutsideTheCounterRangeIsRefused) {
     CEOID id = Add(L"Cups", 0);
     CounterRecord stored = Read(id);
     stored.resetValue = -5;
@@ -191,13 +195,27 @@ TEST_F(PropertiesDialogTest, ResetValueKeepsTheLowSixteenBits) {
     const struct {
         LPCWSTR text;
         SHORT value;
-    } cases[] = {{L"-5", -5}, {L"70000", 4464}, {L"abc", 0}, {L"32767", 32767}, {L"-32769", 32767}};
-    for (const auto& c : cases) {
+    } kept[] = {{L"", 0}, {L"-5", -5}, {L"9999", 9999}, {L"+12", 12}, {L"-9999", -9999}};
+    for (const auto& c : kept) {
         EXPECT_EQ(IDOK, Run(id, FALSE, [&](HWND d) {
                       SetDlgItemTextW(d, IDC_RESET_VALUE, c.text);
                       Press(d, IDOK);
                   }));
         EXPECT_EQ(c.value, Read(id).resetValue) << c.text;
+    }
+    // Refused with a message, the dialog kept open; Cancel then leaves the stored value.
+    for (LPCWSTR text :
+         {L"70000", L"10000", L"-10000", L"32767", L"-32769", L"abc", L"-", L"99999999999999"}) {
+        std::wstring message;
+        EXPECT_EQ(IDCANCEL, Run(id, FALSE, [&](HWND d) {
+                      SetDlgItemTextW(d, IDC_RESET_VALUE, text);
+                      message = OkWithMessage(d, IDOK);
+                      EXPECT_TRUE(IsWindowVisible(d));
+                      EXPECT_EQ(text, ControlText(d, IDC_RESET_VALUE));
+                      Press(d, IDCANCEL);
+                  }));
+        EXPECT_EQ(L"Please enter a reset value from -9999 to 9999.", message) << text;
+        EXPECT_EQ(-9999, Read(id).resetValue) << text;
     }
 }
 
@@ -241,12 +259,47 @@ TEST_F(PropertiesDialogTest, PicturesCycleThroughNoneJpgThenBmp) {
     EXPECT_EQ(RGB(0, 0, 255), centre);
     EXPECT_STREQ(L"blue.bmp", Read(id).image);
 
-    // A picture not among the files starts as none, and OK clears it.
+    // A picture not among the files starts as none, and OK without a choice keeps it.
     stored = Read(id);
     wcscpy(stored.image, L"Grave.gif");
     WriteCounter(id, stored, 0, FALSE);
     EXPECT_EQ(IDOK, Run(id, FALSE, [&](HWND d) { Press(d, IDOK); }));
-    EXPECT_STREQ(L"", Read(id).image);
+    EXPECT_STREQ(L"Grave.gif", Read(id).image);
+}
+
+// OK with nothing changed changes nothing stored, whatever the picture's format.
+TEST_F(PropertiesDialogTest, OkWithNothingChangedKeepsEveryField) {
+    media.Write(L"Images\\blue.bmp", BmpBytes(20, 10, RGB(0, 0, 255), RGB(0, 0, 255)));
+    media.Write(L"Images\\Grave.gif", "GIF89a");
+    media.Write(L"Images\\red.jpg", "not really a picture");
+    media.Write(L"Sounds\\slide.wav", "RIFF");
+    CEOID id = Add(L"Sample", 0, 17);
+    CounterRecord stored = Read(id);
+    stored.resetValue = 3;
+    stored.action = 5;  // written by something else; counts up
+    stored.hardwareKey = VK_APP2;
+    wcscpy(stored.sound, L"slide.wav");
+    for (LPCWSTR picture : {L"Grave.gif", L"blue.bmp", L"red.jpg", L""}) {
+        wcscpy(stored.image, picture);
+        WriteCounter(id, stored, 0, FALSE);
+        CounterRecord before = Read(id);
+        int offered = 0;
+        EXPECT_EQ(IDOK, Run(id, FALSE, [&](HWND d) {
+                      offered = dialog->imageCount;
+                      Press(d, IDOK);
+                  }));
+        CounterRecord after = Read(id);
+        EXPECT_EQ(0, memcmp(&before, &after, sizeof before)) << picture;
+        EXPECT_EQ(3, offered);
+    }
+    // A .gif picture can be chosen.
+    EXPECT_EQ(IDOK, Run(id, FALSE, [&](HWND d) {
+                  // After the .jpg file and the .bmp file.
+                  for (int i = 0; i < 3; ++i) Press(d, IDC_PICTURE_NEXT);
+                  EXPECT_EQ(3, dialog->selectedImage);
+                  Press(d, IDOK);
+              }));
+    EXPECT_STREQ(L"Grave.gif", Read(id).image);
 }
 
 TEST_F(PropertiesDialogTest, SoundsAreSortedAndAChoiceStaysInTheRecord) {
@@ -307,7 +360,115 @@ TEST_F(PropertiesDialogTest, ActionButtonsAndCheckBoxes) {
     EXPECT_LE(after.action, 0);
     EXPECT_TRUE(after.locked);
     EXPECT_FALSE(after.showName);
-    EXPECT_TRUE(after.soundOn);
+    EXPECT_FALSE(after.soundOn) << "no sound chosen, so not ticked";
+}
+
+TEST_F(PropertiesDialogTest, NewCounterTakesTheNameFirstAndSoundIsTickedOnlyWithASound) {
+    media.Write(L"Sounds\\pop.wav", "RIFF");
+    ASSERT_EQ(0u, AddBlankCounter());
+    CounterRecord added;
+    CEOID blank = 0;
+    ASSERT_EQ(0u, ReadCounterAt(0, &added, &blank));
+    HWND focus = nullptr;
+    UINT soundTicked = BST_CHECKED;
+    Run(blank, TRUE, [&](HWND d) {
+        focus = GetFocus();
+        soundTicked = IsDlgButtonChecked(d, IDC_SOUND_ON);
+        EXPECT_EQ(focus, GetDlgItem(d, IDC_COUNTER_NAME));
+        Press(d, IDCANCEL);
+    });
+    EXPECT_NE(focus, nullptr);
+    EXPECT_EQ(BST_UNCHECKED, soundTicked) << "no sound chosen";
+
+    struct {
+        LPCWSTR sound;
+        UINT ticked;
+    } cases[] = {{L"pop.wav", BST_CHECKED}, {L"", BST_UNCHECKED}, {L"gone.wav", BST_UNCHECKED}};
+    CEOID id = Add(L"Cups", 0);
+    for (const auto& c : cases) {
+        CounterRecord stored = Read(id);
+        stored.soundOn = TRUE;
+        wcscpy(stored.sound, c.sound);
+        WriteCounter(id, stored, 0, FALSE);
+        Run(id, FALSE, [&](HWND d) {
+            soundTicked = IsDlgButtonChecked(d, IDC_SOUND_ON);
+            EXPECT_NE(GetFocus(), GetDlgItem(d, IDC_COUNTER_NAME)) << "an existing counter";
+            Press(d, IDCANCEL);
+        });
+        EXPECT_EQ(c.ticked, soundTicked) << "sound \"" << std::wstring(c.sound).size() << "\"";
+    }
 }
 
 }  // namespace
+
+TEST_F(PropertiesDialogTest, OkWhoseWriteFailsSaysSoAndKeepsWhatWasEntered) {
+    RestartWithWholeFileWrites();
+    CEOID id = Add(L"Cups", 0, 7);
+    CounterRecord before = Read(id);
+    auto block = std::make_unique<StoreWriteBlock>(storeFolder);
+    ASSERT_TRUE(block->Holds());
+    std::wstring message;
+    bool stayed = false;
+    std::wstring nameAfter, resetAfter;
+    EXPECT_EQ(IDOK, Run(id, FALSE, [&](HWND d) {
+                  SetDlgItemTextW(d, IDC_COUNTER_NAME, L"Laps");
+                  SetDlgItemTextW(d, IDC_RESET_VALUE, L"12");
+                  message = OkWithMessage(d, IDOK);
+                  stayed = IsWindowVisible(d) != FALSE;
+                  nameAfter = ControlText(d, IDC_COUNTER_NAME);
+                  resetAfter = ControlText(d, IDC_RESET_VALUE);
+                  CounterRecord stored = Read(id);
+                  EXPECT_EQ(0, memcmp(&before, &stored, sizeof before));
+                  // Once the file can be written, OK again saves what was entered.
+                  block->Release();
+                  Press(d, IDOK);
+              }));
+    EXPECT_EQ(
+        L"The changes to \"Laps\" could not be saved: the counters file cannot be written. "
+        L"Try OK again, or Cancel.",
+        message);
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(L"Laps", nameAfter);
+    EXPECT_EQ(L"12", resetAfter);
+    EXPECT_STREQ(L"Laps", Read(id).name);
+    EXPECT_EQ(12, Read(id).resetValue);
+}
+
+// Button 1 bound to B; B not shown; Button 1 bound to A; B shown again: B gives the button up.
+TEST_F(PropertiesDialogTest, ACounterShownAgainGivesUpAButtonThatAShownCounterHolds) {
+    CEOID a = Add(L"A", 0);
+    CEOID b = Add(L"B", 1);
+    CounterRecord record = Read(b);
+    record.hardwareKey = VK_APP1;
+    ASSERT_EQ(0u, WriteCounterKey(b, record));
+    EXPECT_EQ(IDOK, Run(b, FALSE, [](HWND d) {
+                  SendDlgItemMessageW(d, IDC_SLOT, CB_SETCURSEL, 0, 0);
+                  Press(d, IDOK);
+              }));
+    ASSERT_EQ(kNotShownPosition, Read(b).position);
+    record = Read(a);
+    record.hardwareKey = VK_APP1;
+    ASSERT_EQ(0u, WriteCounterKey(a, record));
+    // Back into the second slot.
+    EXPECT_EQ(IDOK, Run(b, FALSE, [](HWND d) {
+                  SendDlgItemMessageW(d, IDC_SLOT, CB_SETCURSEL, 2, 0);
+                  Press(d, IDOK);
+              }));
+    EXPECT_EQ((std::vector<std::wstring>{L"A", L"B"}), NamesInOrder());
+    EXPECT_EQ(VK_APP1, Read(a).hardwareKey);
+    EXPECT_EQ(0, Read(b).hardwareKey);
+
+    // A button that no shown counter holds stays with the counter.
+    record = Read(a);
+    record.hardwareKey = 0;
+    ASSERT_EQ(0u, WriteCounterKey(a, record));
+    record = Read(b);
+    record.hardwareKey = VK_APP3;
+    record.position = kNotShownPosition;
+    ASSERT_EQ(0u, WriteCounter(b, record, 1, TRUE));
+    EXPECT_EQ(IDOK, Run(b, FALSE, [](HWND d) {
+                  SendDlgItemMessageW(d, IDC_SLOT, CB_SETCURSEL, 1, 0);
+                  Press(d, IDOK);
+              }));
+    EXPECT_EQ(VK_APP3, Read(b).hardwareKey);
+}

@@ -37,6 +37,15 @@ protected:
         OpenCounterStore(nullptr);  // lets go of the folder's database
         SetObjectStoreFolder(nullptr);
         RemoveFolder(storeFolder);
+        SetObjectStoreJournalSize(kDefaultJournalSize);
+    }
+
+    // Starts again on an empty store that writes every change as a whole file, so that a
+    // StoreWriteBlock makes its writes fail.
+    void RestartWithWholeFileWrites() {
+        ViewsTest::TearDown();
+        SetObjectStoreJournalSize(0);
+        SetUp();
     }
 
     // Adds a counter at a position (100 and above: not shown) and gives its identifier.

@@ -422,25 +422,50 @@ def make_ember():
     ], rects, texts)
 
 
+def paper_background():
+    """White paper with the undo arrow below the panes."""
+    back = Canvas(240, 268, (255, 255, 255))
+    left, top, right, bottom = DEFAULT_UNDO
+    undo_arrow(back, (left + right) // 2, (top + bottom) // 2, (64, 64, 64))
+    return back
+
+
 def make_paper():
-    """A skin without pictures: the program's own rounded panes, with fonts and colours."""
+    """The program's own rounded panes on white paper, with black markers and an undo arrow."""
+    paper_background().save_bmp(os.path.join(SKINS, "paper_back.bmp"))
+    black, grey, white = (0, 0, 0), (96, 96, 96), (255, 255, 255)
+    lock_marker(black, grey, white).save_bmp(os.path.join(SKINS, "paper_lock.bmp"))
+    arrow_marker(white, True, black).save_bmp(os.path.join(SKINS, "paper_up.bmp"))
+    arrow_marker(grey, False, black).save_bmp(os.path.join(SKINS, "paper_down.bmp"))
+    active_marker(black, black).save_bmp(os.path.join(SKINS, "paper_active.bmp"))
+    pictures = [("Background", "paper_back.bmp"), ("Lock", "paper_lock.bmp"),
+                ("Increment", "paper_up.bmp"), ("Decrement", "paper_down.bmp"),
+                ("Active", "paper_active.bmp")]
+    rects = [("BtnLarge%d" % (i + 1), r) for i, r in enumerate(DEFAULT_LARGE)]
+    rects += [("BtnSmall%d" % (i + 1), r) for i, r in enumerate(DEFAULT_SMALL)]
+    # Inside the panes' frame lines, clear of their rounded corners.
+    texts = [("BtnLarge%d" % (i + 1), text_inset(r, 10, 6)) for i, r in enumerate(DEFAULT_LARGE)]
+    texts += [("BtnSmall%d" % (i + 1), text_inset(r, 7, 5)) for i, r in enumerate(DEFAULT_SMALL)]
     write_skin("paper.ini", {
         "Name": "Paper",
-        "Description": "Plain black on white, drawn by the program itself with no pictures. "
-                       "Light and quick on any handheld.",
+        "Description": "Plain black on white paper: panes drawn by the program itself, small "
+                       "black marks, the undo arrow below the panes. Light and quick on any "
+                       "handheld.",
         "Author": "Tallomat",
         "Copyright": "Copyright (c) Quillon Software. Free to use with Tallomat.",
-    }, [], [
-        ("LargeView", [("ValueFontName", "Tahoma"), ("ValueFontSize", "18"),
-                       ("ValueFontWeight", "700"), ("ValueFontColor", "0,0,0"),
-                       ("NameFontName", "Tahoma"), ("NameFontSize", "10"),
-                       ("NameFontWeight", "400"), ("NameFontColor", "64,64,64")]),
-        ("SmallView", [("StackNameIcon", "1"), ("StackValueIcon", "1"),
-                       ("ValueFontName", "Tahoma"), ("ValueFontSize", "14"),
-                       ("ValueFontWeight", "700"), ("ValueFontColor", "0,0,0"),
-                       ("NameFontName", "Tahoma"), ("NameFontSize", "8"),
-                       ("NameFontWeight", "400"), ("NameFontColor", "64,64,64")]),
-    ])
+    }, pictures, [
+        ("LargeView", [("UndoRect", rect_text(DEFAULT_UNDO)), ("ValueFontName", "Tahoma"),
+                       ("ValueFontSize", "18"), ("ValueFontWeight", "700"),
+                       ("ValueFontColor", "0,0,0"), ("NameFontName", "Tahoma"),
+                       ("NameFontSize", "10"), ("NameFontWeight", "400"),
+                       ("NameFontColor", "64,64,64")]),
+        ("SmallView", [("UndoRect", rect_text(DEFAULT_UNDO)), ("StackNameIcon", "1"),
+                       ("StackValueIcon", "1"), ("ValueFontName", "Tahoma"),
+                       ("ValueFontSize", "14"), ("ValueFontWeight", "700"),
+                       ("ValueFontColor", "0,0,0"), ("NameFontName", "Tahoma"),
+                       ("NameFontSize", "8"), ("NameFontWeight", "400"),
+                       ("NameFontColor", "64,64,64")]),
+    ], rects, texts)
 
 
 # ---------------------------------------------------------------------------------------------
