@@ -30,16 +30,44 @@ std::wstring CellText(HWND list, int row, int column) {
     return text;
 }
 
-// Whether a column of the chart's pixels holds the colour anywhere.
-bool ColumnHolds(HWND chart, int x, COLORREF colour) {
-    RECT r;
-    GetClientRect(chart, &r);
-    HDC dc = GetDC(chart);
-    bool found = false;
-    for (int y = 0; y < r.bottom && !found; ++y) found = GetPixel(dc, x, y) == colour;
-    ReleaseDC(chart, dc);
-    return found;
-}
+// The chart as the dialog draws it, into a 32-bit bitmap of the control's size: what the screen
+// would show, whatever covers the dialog there.
+class ChartPicture {
+public:
+    ChartPicture(CounterHistoryDialog& dialog) {
+        HWND chart = GetDlgItem(dialog.window, IDC_HISTORY_CHART);
+        GetClientRect(chart, &size);
+        BITMAPINFO info = {};
+        info.bmiHeader = {sizeof info.bmiHeader, size.right, -size.bottom, 1, 32, BI_RGB};
+        dc = CreateCompatibleDC(nullptr);
+        bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, nullptr, nullptr, 0);
+        old = SelectObject(dc, bitmap);
+        DRAWITEMSTRUCT item = {};
+        item.CtlType = ODT_STATIC;
+        item.CtlID = IDC_HISTORY_CHART;
+        item.hwndItem = chart;
+        item.hDC = dc;
+        item.rcItem = size;
+        dialog.OnDrawItem(&item);
+    }
+    ~ChartPicture() {
+        SelectObject(dc, old);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+    }
+    // Whether a column of the chart holds the colour anywhere.
+    bool ColumnHolds(int x, COLORREF colour) const {
+        for (int y = 0; y < size.bottom; ++y)
+            if (GetPixel(dc, x, y) == colour) return true;
+        return false;
+    }
+    RECT size = {};
+
+private:
+    HDC dc = nullptr;
+    HBITMAP bitmap = nullptr;
+    HGDIOBJ old = nullptr;
+};
 
 TEST(CounterHistoryDialog, ChartLatestChangesCopyAndClear) {
     std::wstring folder = MakeTestFolder(L"history-dialog");
@@ -79,15 +107,12 @@ TEST(CounterHistoryDialog, ChartLatestChangesCopyAndClear) {
         EXPECT_EQ(L"2026-12-01 12:00:00", CellText(list, 5, 0));
 
         // Today's bar in its colour at the right; no bar on an empty day.
-        HWND chart = GetDlgItem(d.window, IDC_HISTORY_CHART);
-        RECT c;
-        GetClientRect(chart, &c);
-        const int slot = c.right / kHistoryDays;
-        const int left = (c.right - slot * kHistoryDays) / 2;
-        UpdateWindow(chart);
-        EXPECT_TRUE(ColumnHolds(chart, left + 13 * slot + slot / 2, RGB(0xE0, 0x70, 0x10)));
-        EXPECT_TRUE(ColumnHolds(chart, left + slot / 2, RGB(0x30, 0x60, 0xC0)));
-        EXPECT_FALSE(ColumnHolds(chart, left + 6 * slot + slot / 2, RGB(0x30, 0x60, 0xC0)));
+        ChartPicture chart(d);
+        const int slot = chart.size.right / kHistoryDays;
+        const int left = (chart.size.right - slot * kHistoryDays) / 2;
+        EXPECT_TRUE(chart.ColumnHolds(left + 13 * slot + slot / 2, RGB(0xE0, 0x70, 0x10)));
+        EXPECT_TRUE(chart.ColumnHolds(left + slot / 2, RGB(0x30, 0x60, 0xC0)));
+        EXPECT_FALSE(chart.ColumnHolds(left + 6 * slot + slot / 2, RGB(0x30, 0x60, 0xC0)));
 
         SendMessageW(d.window, WM_COMMAND, MAKEWPARAM(IDC_HISTORY_COPY, BN_CLICKED), 0);
         std::wstring csv = ClipboardText();
