@@ -14,8 +14,7 @@ const int kFlushes = 400;
 
 DWORD FileSize(const std::wstring& path) {
     WIN32_FILE_ATTRIBUTE_DATA data = {};
-    return GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data) ? data.nFileSizeLow
-                                                                            : 0;
+    return GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data) ? data.nFileSizeLow : 0;
 }
 }  // namespace
 
@@ -26,7 +25,8 @@ int main() {
     DWORD time = 1000;
     for (CEOID counter = 1; counter <= kCounters; ++counter)
         for (size_t i = 0; i < kMaxHistoryEntries; ++i)
-            RecordCounterChangeAt(counter, ++time, static_cast<SHORT>(i), static_cast<SHORT>(i + 1));
+            RecordCounterChangeAt(counter, ++time, static_cast<SHORT>(i),
+                                  static_cast<SHORT>(i + 1));
     if (CloseCounterHistory() != 0) {
         printf("bench_counter_history: the history was not written\n");
         return 1;
@@ -43,6 +43,7 @@ int main() {
 
     // One change of a full counter and its flush: the newest chunk written, the oldest cut.
     std::vector<double> appends, folds;
+    DWORD foldedSize = 0;
     OpenCounterHistory();
     for (int i = 0; i < kFlushes; ++i) {
         RecordCounterChangeAt(1 + i % kCounters, ++time, 1, 2);
@@ -54,7 +55,9 @@ int main() {
         }
         const double took = NowMs() - start;
         // A fold writes the file anew with an empty journal: its size changes.
-        (FileSize(file) != before ? folds : appends).push_back(took);
+        const DWORD after = FileSize(file);
+        (after != before ? folds : appends).push_back(took);
+        if (after != before) foldedSize = after;
     }
     std::vector<HistoryEntry> entries;
     ReadCounterHistory(1, &entries);
@@ -65,9 +68,12 @@ int main() {
         return 1;
     }
 
-    printf("full history, %lu counters x %zu changes of %zu bytes: file %lu bytes (%lu bytes of "
-           "it journal room)\n",
-           kCounters, kMaxHistoryEntries, sizeof(HistoryEntry), fullSize, kDefaultJournalSize);
+    printf(
+        "full history, %lu counters x %zu changes of %zu bytes: file %lu bytes (%lu bytes of "
+        "it journal room)\n",
+        kCounters, kMaxHistoryEntries, sizeof(HistoryEntry), fullSize, kDefaultJournalSize);
+    printf("after a fold: file %lu bytes (the whole history in its base, the journal room empty)\n",
+           foldedSize);
     printf("first use (read every chunk): median %.3f ms\n", Percentile(loads, 0.5));
     printf("flush of one change into the journal: median %.3f ms, %zu flushes\n",
            Percentile(appends, 0.5), appends.size());
