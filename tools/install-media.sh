@@ -9,3 +9,6 @@ for d in Skins Images Sounds; do
     mkdir -p "$dest/$d"
     cp -r "device/resources/media/$d/." "$dest/$d/"
 done
+cp "device/resources/media/Tallomat Help.htm" "$dest/"
+# The help viewer's stand-in goes where the handheld keeps "peghelp".
+[ -z "${1:-}" ] || [ ! -f "$1/bin/peghelp.exe" ] || cp "$1/bin/peghelp.exe" "$WINEPREFIX/drive_c/windows/"

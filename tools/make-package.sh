@@ -16,7 +16,7 @@ mkdir -p "$out" "$stage/program/Skins" "$stage/media/Skins" "$stage/media/Images
     "$stage/media/Sounds"
 
 # The program with its default skin; the other skins, pictures and sounds are the extras.
-cp "$build/bin/Tallomat.exe" "$stage/program/"
+cp "$build/bin/Tallomat.exe" "$media/Tallomat Help.htm" "$stage/program/"
 cp "$media"/Skins/water* "$stage/program/Skins/"
 for f in "$media"/Skins/*; do
     case $(basename "$f") in water*) ;; *) cp "$f" "$stage/media/Skins/" ;; esac

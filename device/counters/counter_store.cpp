@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "counters/counter_history.h"
+
 const WCHAR kCounterDatabaseName[] = L"\\Tallomat";
 
 namespace {
@@ -159,6 +161,7 @@ void SplitCounterFlags(DWORD flags, CounterRecord* record) {
 }
 
 DWORD OpenCounterStore(HWND notifyWindow) {
+    CloseCounterHistory();  // opened again with the counters' store, when first needed
     if (counterDatabase != INVALID_HANDLE_VALUE) CloseHandle(counterDatabase);
     counterDatabase = INVALID_HANDLE_VALUE;
     counterDatabaseId = 0;
@@ -249,6 +252,7 @@ DWORD AddSampleCounter() { return AddCounter(L"Sample", L"Grave.gif", L"slide.wa
 
 BOOL DeleteCounter(CEOID id) {
     if (!CeDeleteRecord(counterDatabase, id)) return FALSE;
+    ClearCounterHistory(id);  // left behind on a failure, it names no counter
     CloseShownGaps();  // a failure is met again at the next open
     return TRUE;
 }

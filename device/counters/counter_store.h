@@ -61,6 +61,7 @@ void CloseCounterStore();
 DWORD AddCounter(LPCWSTR name, LPCWSTR image, LPCWSTR sound);
 DWORD AddBlankCounter();
 DWORD AddSampleCounter();
+// Deletes the counter with its history; whoever may bring it back reads the history first.
 BOOL DeleteCounter(CEOID id);
 
 DWORD CountCounters(DWORD* count);

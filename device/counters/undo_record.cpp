@@ -10,6 +10,7 @@ DWORD SnapshotCounter(CEOID id, CounterSnapshot* snapshot) {
     if (error != 0) return error;
     snapshot->id = id;
     snapshot->present = true;
+    ReadCounterHistory(id, &snapshot->history);  // a history that cannot be read stays empty
     return 0;
 }
 
@@ -54,6 +55,7 @@ DWORD UndoRecord::RestoreCounters(CEOID* shown) {
         if (wanted.present && now.present) {
             const BOOL moved = wanted.record.position != now.record.position;
             error = WriteCounter(id, wanted.record, now.record.position, FALSE);
+            if (error == 0) RecordCounterChange(id, now.record.value, wanted.record.value);
             if (error == 0 && moved && wanted.record.position < kShownSlots)
                 error = PlaceShownCounter(id, wanted.record.position);
         } else if (wanted.present) {
@@ -62,6 +64,7 @@ DWORD UndoRecord::RestoreCounters(CEOID* shown) {
             if (record.position < kShownSlots && KeyHeldByShownCounter(record.hardwareKey, 0))
                 record.hardwareKey = 0;
             error = AddCounterRecord(record, &id);
+            if (error == 0) RestoreCounterHistory(id, wanted.history);  // the counter is back
         } else if (now.present && !DeleteCounter(id)) {
             error = GetLastError();
         }

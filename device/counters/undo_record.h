@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "counters/counter_history.h"
 #include "counters/counter_store.h"
 
 // A counter as it was: its record, or that it did not exist.
@@ -14,9 +15,10 @@ struct CounterSnapshot {
     CEOID id = 0;  // the counter's identifier while it exists; 0 when it does not
     bool present = false;
     CounterRecord record = {};
+    std::vector<HistoryEntry> history;  // its history, which goes and comes back with it
 };
 
-// The stored counter `id` as it is now.
+// The stored counter `id` as it is now, with its history.
 DWORD SnapshotCounter(CEOID id, CounterSnapshot* snapshot);
 
 class UndoRecord {

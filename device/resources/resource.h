@@ -32,6 +32,11 @@
 #define IDM_UNLOCK 40021
 #define IDM_COPY 40022
 #define IDM_DELETE 40041
+#define IDM_HISTORY 40050
+
+// Commands of the Options popup and the main window
+#define IDM_PASTE 40051
+#define IDM_COPY_HISTORY 40052
 
 // Icons
 #define IDI_MAIN_SMALL 200  // asked for by the main window; the resources hold none
@@ -110,3 +115,10 @@
 #define IDS_BUTTON_COLUMN 40030
 #define IDS_ASSIGNMENT_COLUMN 40031
 #define IDS_SYSTEM 40032
+
+// Counter history dialog
+#define IDD_COUNTER_HISTORY 221
+#define IDC_HISTORY_CHART 1482
+#define IDC_HISTORY_LIST 1483
+#define IDC_HISTORY_COPY 1484
+#define IDC_HISTORY_CLEAR 1485

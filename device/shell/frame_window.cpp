@@ -1,5 +1,6 @@
 #include "shell/frame_window.h"
 
+#include "pocketpc/handheld_process.h"
 #include "resource.h"
 #include "shell/application.h"
 
@@ -9,12 +10,10 @@ const wchar_t kHelpViewer[] = L"peghelp";
 }  // namespace
 
 void StartHelpViewer(LPCWSTR helpFile) {
-    STARTUPINFOW startup = {sizeof(startup)};
     PROCESS_INFORMATION process = {};
     wchar_t commandLine[MAX_PATH] = L"";
     lstrcpynW(commandLine, helpFile, MAX_PATH);
-    if (CreateProcessW(kHelpViewer, commandLine, nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                       &startup, &process)) {
+    if (CreateHandheldProcess(kHelpViewer, commandLine, &process)) {
         CloseHandle(process.hThread);
         CloseHandle(process.hProcess);
     }

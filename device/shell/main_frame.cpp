@@ -5,6 +5,9 @@
 #include <new>
 
 #include "counters/counter_clipboard.h"
+#include "counters/counter_history.h"
+#include "counters/counter_paste.h"
+#include "counters/history_csv.h"
 #include "counters/counter_store.h"
 #include "pocketpc/database_files.h"
 #include "resource.h"
@@ -21,6 +24,15 @@ namespace {
 const wchar_t kHelpFile[] = L"Tallomat Help.htm#Main_Contents";
 const wchar_t kMaxCountersText[] = L"The maximum number of counters has already been added.";
 const wchar_t kMaxCountersTitle[] = L"Maximum Counters";
+const wchar_t kPasteTitle[] = L"Paste";
+const wchar_t kPasteNothingText[] =
+    L"The clipboard holds no counters. Each line needs a name, a space and a value from -9999 "
+    L"to 9999, as Copy All puts them. Nothing was changed.";
+const wchar_t kPasteDoneFormat[] = L"Counters set: %d\nCounters added: %d\nLines skipped: %d";
+const wchar_t kPasteFailedFormat[] =
+    L"A counter could not be saved, so Paste stopped.\n\nCounters set: %d\nCounters added: %d";
+const wchar_t kCopyHistoryTitle[] = L"Copy History";
+const wchar_t kCopyHistoryFailedText[] = L"The history could not be put on the clipboard.";
 const wchar_t kListText[] = L"List";
 const wchar_t kOperateText[] = L"Operate";
 const wchar_t kListTitle[] = L"Counter List";
@@ -43,6 +55,8 @@ MainFrame::MainFrame() {
 }
 
 MainFrame::~MainFrame() {
+    // Unsaved history is written when the frame goes.
+    CloseCounterHistory();
     delete skin;
     if (memoryDC) DeleteDC(memoryDC);
 }
@@ -202,6 +216,12 @@ void MainFrame::OnMenuCommand(WORD command) {
     case IDM_COPY_ALL:
         CopyAll();
         break;
+    case IDM_PASTE:
+        Paste();
+        break;
+    case IDM_COPY_HISTORY:
+        CopyHistory();
+        break;
     case IDM_UNDO:
         UndoLastChange();
         break;
@@ -331,6 +351,41 @@ void MainFrame::CopyAll() {
         CopyCounterLine(window, counter, append);
         append = true;
     }
+}
+
+void MainFrame::Paste() {
+    PasteLines lines = ParseCounterLines(ReadClipboardText(window));
+    if (lines.counters.empty()) {
+        MessageBoxW(window, kPasteNothingText, kPasteTitle, MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    PasteOutcome outcome;
+    const DWORD error = ApplyPastedCounters(lines, kMaxCounters, &outcome);
+    // One undo takes back all that was done, also when a write stopped it half-way.
+    std::vector<CounterSnapshot> before;
+    if (SnapshotsBeforePaste(outcome, &before) == 0 && !before.empty())
+        undo.RecordCounters(std::move(before));
+    RebuildView();
+    WCHAR text[160];
+    if (error != 0)
+        StringCchPrintfW(text, ARRAYSIZE(text), kPasteFailedFormat, outcome.set, outcome.added);
+    else
+        StringCchPrintfW(text, ARRAYSIZE(text), kPasteDoneFormat, outcome.set, outcome.added,
+                         outcome.skipped);
+    MessageBoxW(window, text, kPasteTitle,
+                MB_OK | (error ? MB_ICONEXCLAMATION : MB_ICONINFORMATION));
+}
+
+void MainFrame::CopyHistory() {
+    std::vector<CounterHistoryRows> rows;
+    CounterRecord counter;
+    CEOID id;
+    for (WORD i = 0; ReadCounterAt(i, &counter, &id) == 0; ++i) {
+        rows.push_back(CounterHistoryRows{counter.name, {}});
+        ReadCounterHistory(id, &rows.back().entries);
+    }
+    if (!PutClipboardText(window, FormatHistoryCsv(rows)))
+        MessageBoxW(window, kCopyHistoryFailedText, kCopyHistoryTitle, MB_OK | MB_ICONEXCLAMATION);
 }
 
 void MainFrame::NewCounter() {

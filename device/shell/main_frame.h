@@ -46,6 +46,11 @@ public:
     DWORD UndoLastChange();
     // Every counter's line on the clipboard: the panes', or in the list view the store's.
     void CopyAll();
+    // Sets and adds counters from the clipboard's text in Copy All's form, and says what it did;
+    // one undo takes it all back.
+    void Paste();
+    // Every counter's history on the clipboard as CSV.
+    void CopyHistory();
 
     CEOID rememberedCounter = 0;
     CounterPane* panes[kMaxPanes] = {};

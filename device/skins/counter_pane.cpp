@@ -5,6 +5,7 @@
 #include <cwchar>
 
 #include "counters/counter_clipboard.h"
+#include "counters/counter_history.h"
 #include "counters/undo_record.h"
 #include "pocketpc/aygshell.h"
 #include "pocketpc/image_decompress.h"
@@ -15,6 +16,7 @@
 #include "skins/image_decoder.h"
 #include "skins/pane_host.h"
 #include "skins/skin.h"
+#include "views/counter_history_dialog.h"
 #include "views/counter_properties_dialog.h"
 
 namespace {
@@ -64,6 +66,7 @@ CounterPane* CounterPane::CreatePane(PaneHost* host, Skin* skin, UndoRecord* und
 CounterPane::~CounterPane() {
     if (counter.hardwareKey != 0) SHSetAppKeyWndAssoc(counter.hardwareKey, nullptr);
     if (image) DeleteObject(image);
+    ReleaseSurfaces();
 }
 
 int CounterPane::OnCreate(HWND hwnd, CREATESTRUCTW* create) {
@@ -99,25 +102,92 @@ LRESULT CounterPane::OnPaint() {
     HDC screen = BeginPaint(window, &paint);
     RECT k;
     GetClientRect(window, &k);
-    // Drawn off screen and copied in one step: one transfer to the display instead of one for
-    // each picture and text, and no half-drawn pane on the way.
-    HDC canvas = CreateCompatibleDC(screen);
-    HBITMAP surface = canvas ? CreateCompatibleBitmap(screen, k.right, k.bottom) : nullptr;
-    if (surface) {
-        HGDIOBJ previous = SelectObject(canvas, surface);
-        Draw(canvas, k);
-        BitBlt(screen, 0, 0, k.right, k.bottom, canvas, 0, 0, SRCCOPY);
-        SelectObject(canvas, previous);
-        DeleteObject(surface);
+    // The layers that do not change with the value are kept drawn; a paint copies them, draws
+    // the value over them and copies the result to the screen in one step: one transfer to the
+    // display, and no half-drawn pane on the way.
+    if (PrepareSurfaces(screen, k)) {
+        const RECT valueBox = MeasureValue(canvasDC);
+        const bool focused = GetFocus() == window;
+        if (!layersValid || focused != layersFocused || !EqualRect(&valueBox, &layersValueBox)) {
+            DrawLayers(layersDC, k, valueBox);
+            layersValid = true;
+            layersFocused = focused;
+            layersValueBox = valueBox;
+        }
+        BitBlt(canvasDC, 0, 0, k.right, k.bottom, layersDC, 0, 0, SRCCOPY);
+        DrawValue(canvasDC);
+        BitBlt(screen, 0, 0, k.right, k.bottom, canvasDC, 0, 0, SRCCOPY);
     } else {
-        Draw(screen, k);
+        DrawLayers(screen, k, MeasureValue(screen));
+        DrawValue(screen);
     }
-    if (canvas) DeleteDC(canvas);
     EndPaint(window, &paint);
     return 0;
 }
 
-void CounterPane::Draw(HDC dc, const RECT& k) {
+bool CounterPane::PrepareSurfaces(HDC screen, const RECT& k) {
+    if (layersDC && surfaceSize.cx == k.right && surfaceSize.cy == k.bottom) return true;
+    ReleaseSurfaces();
+    layersDC = CreateCompatibleDC(screen);
+    canvasDC = CreateCompatibleDC(screen);
+    layersBitmap = CreateCompatibleBitmap(screen, k.right, k.bottom);
+    canvasBitmap = CreateCompatibleBitmap(screen, k.right, k.bottom);
+    if (!layersDC || !canvasDC || !layersBitmap || !canvasBitmap) {
+        ReleaseSurfaces();
+        return false;
+    }
+    oldLayersBitmap = SelectObject(layersDC, layersBitmap);
+    oldCanvasBitmap = SelectObject(canvasDC, canvasBitmap);
+    surfaceSize = SIZE{k.right, k.bottom};
+    layersValid = false;
+    return true;
+}
+
+void CounterPane::ReleaseSurfaces() {
+    if (layersDC && oldLayersBitmap) SelectObject(layersDC, oldLayersBitmap);
+    if (canvasDC && oldCanvasBitmap) SelectObject(canvasDC, oldCanvasBitmap);
+    if (layersBitmap) DeleteObject(layersBitmap);
+    if (canvasBitmap) DeleteObject(canvasBitmap);
+    if (layersDC) DeleteDC(layersDC);
+    if (canvasDC) DeleteDC(canvasDC);
+    layersDC = canvasDC = nullptr;
+    layersBitmap = canvasBitmap = nullptr;
+    oldLayersBitmap = oldCanvasBitmap = nullptr;
+    surfaceSize = SIZE{0, 0};
+    layersValid = false;
+}
+
+void CounterPane::ForgetLayers() {
+    layersValid = false;
+    InvalidateRect(window, nullptr, FALSE);
+}
+
+RECT CounterPane::MeasureValue(HDC dc) {
+    wchar_t value[8];
+    FormatValue(counter.value, value);
+    HGDIOBJ oldFont = SelectObject(dc, skin->ValueFont(dc));
+    // Where the value lies: measured, then placed as drawn, at the right, centred in height.
+    RECT t = skin->TextRect(index);
+    RECT v = t;
+    DrawTextW(dc, value, -1, &v, DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_CALCRECT);
+    OffsetRect(&v, t.right - v.right, (t.bottom - t.top - (v.bottom - v.top)) / 2);
+    SelectObject(dc, oldFont);
+    return v;
+}
+
+void CounterPane::DrawValue(HDC dc) {
+    wchar_t value[8];
+    FormatValue(counter.value, value);
+    HGDIOBJ oldFont = SelectObject(dc, skin->ValueFont(dc));
+    // Over a face the value is drawn transparent; over the plain rectangle, on its own box.
+    SetBkMode(dc, skin->ButtonFace(index) ? TRANSPARENT : OPAQUE);
+    SetTextColor(dc, skin->ValueFontColor());
+    RECT box = skin->TextRect(index);
+    DrawTextW(dc, value, -1, &box, DT_RIGHT | DT_VCENTER | DT_SINGLELINE);
+    SelectObject(dc, oldFont);
+}
+
+void CounterPane::DrawLayers(HDC dc, const RECT& k, const RECT& valueBox) {
     RECT t = skin->TextRect(index);
     HDC memory = CreateCompatibleDC(dc);
     HGDIOBJ oldFont = GetCurrentObject(dc, OBJ_FONT);
@@ -144,17 +214,8 @@ void CounterPane::Draw(HDC dc, const RECT& k) {
         RoundRect(dc, k.left, k.top, k.right, k.bottom, kCornerEllipse, kCornerEllipse);
     }
 
-    // Value, right-aligned, then its measured box.
-    wchar_t value[8];
-    FormatValue(counter.value, value);
-    SelectObject(dc, skin->ValueFont(dc));
-    SetTextColor(dc, skin->ValueFontColor());
-    RECT box = t;
-    DrawTextW(dc, value, -1, &box, DT_RIGHT | DT_VCENTER | DT_SINGLELINE);
-    // Where the value lies: measured, then placed as drawn, at the right, centred in height.
-    RECT v = t;
-    DrawTextW(dc, value, -1, &v, DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_CALCRECT);
-    OffsetRect(&v, t.right - v.right, (t.bottom - t.top - (v.bottom - v.top)) / 2);
+    // The value's box; the value itself is drawn over the layers.
+    RECT v = valueBox;
 
     // "Active" marker on the focused pane.
     HBITMAP active = skin->ActiveMarker();
@@ -239,6 +300,7 @@ DWORD CounterPane::SetValue(int requested) {
             return result;
         }
         NoteWrite(0);
+        RecordCounterChange(counterId, old, counter.value);  // durable with the next flush
         InvalidateRect(window, nullptr, PrintedLength(old) != PrintedLength(value));
         Application* program = TheApplication();
         if (counter.sound[0] != L'\0' && counter.soundOn && program) {
@@ -265,7 +327,7 @@ DWORD CounterPane::SetLocked(bool locked) {
     DWORD result = WriteCounterFlags(counterId, counter);
     if (result != 0) counter.locked = before;
     NoteWrite(result);
-    InvalidateRect(window, nullptr, TRUE);
+    ForgetLayers();
     return result;
 }
 
@@ -274,6 +336,7 @@ BOOL CounterPane::Delete() {
     before.id = counterId;
     before.present = true;
     before.record = counter;
+    ReadCounterHistory(counterId, &before.history);  // deleted with the counter
     BOOL result = DeleteCounter(counterId);
     if (result) {
         undo->RecordCounters({before});
@@ -341,6 +404,11 @@ LRESULT CounterPane::OnCommand(HWND, WORD id, WORD) {
     case IDM_DELETE:
         Delete();
         break;
+    case IDM_HISTORY: {
+        CounterHistoryDialog history(counterId, counter.name);
+        history.DoModal(instance, window, 0);
+        break;
+    }
     default:
         break;
     }

@@ -52,6 +52,8 @@ public:
     BOOL Delete();
     void EditProperties(bool isNew);
     void TakeFocus();
+    // The kept layers are drawn again at the next paint.
+    void ForgetLayers();
 
     int index = 0;
     CounterRecord counter = {};
@@ -61,13 +63,31 @@ public:
 private:
     // Called after a write of this counter: tells of a failure once, until a write succeeds.
     void NoteWrite(DWORD error);
-    // The nine steps of the paint onto dc, whose client rectangle is k.
-    void Draw(HDC dc, const RECT& k);
+    // The steps of the paint onto dc, whose client rectangle is k, but the value: face, markers,
+    // name and picture, placed around the value's box.
+    void DrawLayers(HDC dc, const RECT& k, const RECT& valueBox);
+    void DrawValue(HDC dc);
+    // The value's box as it is drawn in the text rectangle.
+    RECT MeasureValue(HDC dc);
+    bool PrepareSurfaces(HDC screen, const RECT& k);
+    void ReleaseSurfaces();
     void DrawPicture(HDC dc, HDC memory, HBITMAP picture, int x, int y);
 
     PaneHost* host = nullptr;
     Skin* skin = nullptr;
     UndoRecord* undo = nullptr;
+
+    // The layers as last drawn, for a focus and a value box; the canvas they are copied onto.
+    HDC layersDC = nullptr;
+    HDC canvasDC = nullptr;
+    HBITMAP layersBitmap = nullptr;
+    HBITMAP canvasBitmap = nullptr;
+    HGDIOBJ oldLayersBitmap = nullptr;
+    HGDIOBJ oldCanvasBitmap = nullptr;
+    SIZE surfaceSize = {};
+    bool layersValid = false;
+    bool layersFocused = false;
+    RECT layersValueBox = {};
 };
 
 // The window class "Counter".

@@ -1,24 +1,27 @@
 // Pictures of the About box, the hardware buttons dialog, the skin chooser, and the panel before
-// and after a skin change (to Ember, then to Paper), for the README: run in a 240 x 320 virtual
-// screen, it drives the real main window and captures that screen into the .bmp files named on
-// its command line (panel, about, buttons, skins, panel in Ember, panel in Paper).
+// and after a skin change (to Ember, then to Paper), and a counter's history, for the README: run
+// in a 240 x 320 virtual screen, it drives the real main window and captures that screen into the
+// .bmp files named on its command line (panel, about, buttons, skins, panel in Ember, panel in
+// Paper, history).
 #include <windows.h>
 #include <commctrl.h>
 
 #include <functional>
 #include <string>
 
+#include "counters/counter_history.h"
 #include "counters/counter_store.h"
 #include "pocketpc/aygshell.h"
 #include "resource.h"
 #include "shell/application.h"
 #include "support/screen_capture.h"
 #include "shell/main_frame.h"
+#include "skins/counter_pane.h"
 #include "views/hardware_buttons_dialog.h"
 
 namespace {
 
-const int kShots = 6;
+const int kShots = 7;
 std::wstring shots[kShots];
 HWND frame = nullptr;
 std::function<void(HWND)> onDialog;
@@ -119,6 +122,33 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
         PostMessageW(skins, WM_COMMAND, IDOK, 0);
     });
     ok = CaptureScreen(shots[5]) && ok;
+
+    // Two weeks of counting cups, and the history view of that counter.
+    CounterPane* cups = static_cast<MainFrame*>(main)->panes[0];
+    if (!cups) return 1;
+    const DWORD now = HistoryTimeNow();
+    const int perDay[14] = {3, 5, 2, 0, 4, 6, 3, 1, 0, 5, 7, 4, 2, 3};
+    SHORT value = 0;
+    for (int day = 0; day < 14; ++day)
+        for (int k = 0; k < perDay[day]; ++k) {
+            const SHORT before = value;
+            value = static_cast<SHORT>(value + ((day + k) % 6 == 5 ? -1 : 1));
+            const DWORD time = now - (13 - day) * 86400u - (perDay[day] - k) * 1500u;
+            RecordCounterChangeAt(cups->counterId, time, before, value);
+        }
+    onDialog = [&](HWND history) {
+        ok = CaptureScreen(shots[6]) && ok;
+        PostMessageW(history, WM_COMMAND, IDOK, 0);
+    };
+    SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR timer, DWORD) {
+        HWND dialog = GetActiveWindow();
+        if (!dialog || dialog == frame || !IsWindowVisible(dialog)) return;
+        KillTimer(nullptr, timer);
+        PumpForPaint();
+        onDialog(dialog);
+    });
+    SendMessageW(cups->window, WM_COMMAND, MAKEWPARAM(IDM_HISTORY, 0), 0);
+    PumpForPaint();
 
     // The next start finds the default skin again.
     application.DeleteValue(L"SkinFile");

@@ -239,8 +239,8 @@ TEST_F(CounterPaneTest, HoldOpensTheContextMenuOfALockedOrUnlockedCounter) {
     struct Case {
         int pane;
         std::vector<std::wstring> items;
-    } cases[] = {{0, {L"Copy", L"Delete", L"Lock", L"Properties", L"Reset"}},
-                 {1, {L"Copy", L"Properties", L"Unlock"}}};
+    } cases[] = {{0, {L"Copy", L"Delete", L"History", L"Lock", L"Properties", L"Reset"}},
+                 {1, {L"Copy", L"History", L"Properties", L"Unlock"}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pane);
         CounterPane* pane = frame->panes[c.pane];

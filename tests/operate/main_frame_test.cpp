@@ -2,6 +2,8 @@
 // counter, Copy All, the undo area, and the pictures that its skin leaves behind.
 #include "operate_test_support.h"
 
+#include "counters/counter_history.h"
+
 namespace {
 
 class MainFrameTest : public OperateTest {};
@@ -90,12 +92,14 @@ TEST_F(MainFrameTest, EmptyStoreShowsTheListAndOffersOperate) {
     ASSERT_NE(nullptr, Open());
     EXPECT_NE(nullptr, frame->list);
     EXPECT_EQ(0, PaneCount());
-    EXPECT_EQ((std::vector<std::wstring>{L"About", L"Copy All", L"Buttons", L"Operate", L"Skins"}),
+    EXPECT_EQ((std::vector<std::wstring>{L"About", L"Copy All", L"Paste", L"Copy History",
+                                         L"Buttons", L"Operate", L"Skins"}),
               OptionsItems());
     // With no counter, Operate shows the list again, and still offers Operate.
     Command(IDM_OPERATE);
     EXPECT_NE(nullptr, frame->list);
-    EXPECT_EQ((std::vector<std::wstring>{L"About", L"Copy All", L"Buttons", L"Operate", L"Skins"}),
+    EXPECT_EQ((std::vector<std::wstring>{L"About", L"Copy All", L"Paste", L"Copy History",
+                                         L"Buttons", L"Operate", L"Skins"}),
               OptionsItems());
 }
 
@@ -108,7 +112,8 @@ TEST_F(MainFrameTest, ListThenNewBringsBackThePanelWithTheNewCounter) {
     GetClientRect(frameWindow, &client);
     GetClientRect(frame->list->window, &list);
     EXPECT_TRUE(EqualRect(&client, &list));
-    EXPECT_EQ((std::vector<std::wstring>{L"About", L"Copy All", L"Buttons", L"Operate", L"Skins"}),
+    EXPECT_EQ((std::vector<std::wstring>{L"About", L"Copy All", L"Paste", L"Copy History",
+                                         L"Buttons", L"Operate", L"Skins"}),
               OptionsItems());
 
     // The dialog opens over the rebuilt panel, on the new counter as new.
@@ -125,17 +130,20 @@ TEST_F(MainFrameTest, ListThenNewBringsBackThePanelWithTheNewCounter) {
     ASSERT_EQ(2, PaneCount());
     EXPECT_STREQ(L"Fresh", frame->panes[1]->counter.name);
     // The panel is back, so Options offers the list again.
-    EXPECT_EQ((std::vector<std::wstring>{L"About", L"Copy All", L"Buttons", L"List", L"Skins"}),
+    EXPECT_EQ((std::vector<std::wstring>{L"About", L"Copy All", L"Paste", L"Copy History",
+                                         L"Buttons", L"List", L"Skins"}),
               OptionsItems());
 
     // Operate from the list rebuilds the panel and offers the list.
     Command(IDM_LIST);
-    EXPECT_EQ((std::vector<std::wstring>{L"About", L"Copy All", L"Buttons", L"Operate", L"Skins"}),
+    EXPECT_EQ((std::vector<std::wstring>{L"About", L"Copy All", L"Paste", L"Copy History",
+                                         L"Buttons", L"Operate", L"Skins"}),
               OptionsItems());
     HWND listWindow = frame->list->window;
     Command(IDM_OPERATE);
     EXPECT_FALSE(IsWindow(listWindow));
-    EXPECT_EQ((std::vector<std::wstring>{L"About", L"Copy All", L"Buttons", L"List", L"Skins"}),
+    EXPECT_EQ((std::vector<std::wstring>{L"About", L"Copy All", L"Paste", L"Copy History",
+                                         L"Buttons", L"List", L"Skins"}),
               OptionsItems());
     EXPECT_EQ(2, PaneCount());
     EXPECT_EQ(nullptr, frame->list);
@@ -419,4 +427,122 @@ TEST_F(MainFrameTest, ADamagedCountersFileIsExplainedLeftAsItIsAndSetAsideForANe
     EXPECT_EQ(earlier, bytes);
     EXPECT_EQ(std::vector<std::wstring>{L"Sample"}, NamesInOrder());
     EXPECT_EQ(1, PaneCount());
+}
+
+namespace {
+void PutClipboard(const std::wstring& text) {
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
+    memcpy(GlobalLock(block), text.c_str(), (text.size() + 1) * sizeof(wchar_t));
+    GlobalUnlock(block);
+    SetClipboardData(CF_UNICODETEXT, block);
+    CloseClipboard();
+}
+}  // namespace
+
+TEST_F(MainFrameTest, PasteSaysWhatItDidAndOneUndoTakesItBackUnlessATapCameAfter) {
+    Add(L"A", 0, 5);
+    Add(L"B", 1, 2);
+    ASSERT_NE(nullptr, Open());
+    RECT undo = frame->skin->UndoRect();
+    const LPARAM inUndo = MAKELPARAM((undo.left + undo.right) / 2, (undo.top + undo.bottom) / 2);
+    std::wstring said;
+    auto paste = [&](const std::wstring& text) {
+        PutClipboard(text);
+        said.clear();
+        WhenShown box(L"Paste", [&](HWND b) {
+            said = MessageText(b);
+            PostMessageW(b, WM_COMMAND, IDOK, 0);
+        });
+        Command(IDM_PASTE);
+    };
+    auto values = [&] {
+        std::wstring all;
+        for (int i = 0; i < frame->count; ++i)
+            all += std::wstring(frame->panes[i]->counter.name) + L"=" +
+                   std::to_wstring(Read(frame->panes[i]->counterId).value) + L" ";
+        return all;
+    };
+
+    paste(L"no value here\r\nA 99999\r\n");
+    EXPECT_NE(std::wstring::npos, said.find(L"Nothing was changed")) << said;
+    EXPECT_EQ(L"A=5 B=2 ", values());
+
+    paste(L"A 10\r\nNew 3\r\nbad\r\n");
+    EXPECT_EQ(L"Counters set: 1\nCounters added: 1\nLines skipped: 1", said);
+    EXPECT_EQ(L"A=10 B=2 New=3 ", values());
+    std::vector<HistoryEntry> history;
+    ReadCounterHistory(frame->panes[0]->counterId, &history);
+    ASSERT_EQ(1u, history.size());
+    EXPECT_EQ(5, history[0].change);
+
+    frame->panes[0]->TakeFocus();
+    SendMessageW(frameWindow, WM_LBUTTONDOWN, MK_LBUTTON, inUndo);
+    Pump();
+    EXPECT_EQ(L"A=5 B=2 ", values());
+    ReadCounterHistory(frame->panes[0]->counterId, &history);
+    ASSERT_EQ(2u, history.size());  // the undo is a change of its own
+    EXPECT_EQ(-5, history[1].change);
+    // Undo again brings the whole Paste back.
+    frame->panes[0]->TakeFocus();
+    SendMessageW(frameWindow, WM_LBUTTONDOWN, MK_LBUTTON, inUndo);
+    Pump();
+    EXPECT_EQ(L"A=10 B=2 New=3 ", values());
+
+    // A tap after the Paste is the last change: the undo takes back the tap only.
+    paste(L"A 11\nNew 4");
+    EXPECT_EQ(L"Counters set: 2\nCounters added: 0\nLines skipped: 0", said);
+    Tap(frame->panes[1]);
+    EXPECT_EQ(L"A=11 B=3 New=4 ", values());
+    SendMessageW(frameWindow, WM_LBUTTONDOWN, MK_LBUTTON, inUndo);
+    Pump();
+    EXPECT_EQ(L"A=11 B=2 New=4 ", values());
+}
+
+TEST_F(MainFrameTest, HistoryOfATappedCounterCopiedShownAndDeletedWithIt) {
+    Add(L"Cups, large", 0, 5);
+    Add(L"Tea", 1, 0);
+    ASSERT_NE(nullptr, Open());
+    Tap(frame->panes[0]);
+    Key(frame->panes[0], VK_DOWN);
+    Tap(frame->panes[1]);
+    Command(IDM_COPY_HISTORY);
+    std::wstring csv = ClipboardText();
+    EXPECT_EQ(0u, csv.find(L"Time,Counter,Value,Change\r\n")) << csv;
+    EXPECT_NE(std::wstring::npos, csv.find(L",\"Cups, large\",6,+1\r\n")) << csv;
+    EXPECT_NE(std::wstring::npos, csv.find(L",\"Cups, large\",5,-1\r\n")) << csv;
+    EXPECT_NE(std::wstring::npos, csv.find(L",Tea,1,+1\r\n")) << csv;
+
+    int rows = -1;
+    {
+        WhenShown dialog(L"History", [&](HWND d) {
+            rows = static_cast<int>(
+                SendMessageW(GetDlgItem(d, IDC_HISTORY_LIST), LVM_GETITEMCOUNT, 0, 0));
+            PostMessageW(d, WM_COMMAND, IDOK, 0);
+        });
+        SendMessageW(frame->panes[0]->window, WM_COMMAND, IDM_HISTORY, 0);
+    }
+    EXPECT_EQ(2, rows);
+
+    const CEOID cups = frame->panes[0]->counterId;
+    SendMessageW(frame->panes[0]->window, WM_COMMAND, IDM_DELETE, 0);
+    Pump();
+    std::vector<HistoryEntry> history;
+    ReadCounterHistory(cups, &history);
+    EXPECT_TRUE(history.empty());
+    ASSERT_EQ(1, frame->count);
+
+    // The delete taken back brings the counter back with its history, over a restart too.
+    Command(IDM_UNDO);
+    ASSERT_EQ(2, frame->count);
+    ASSERT_STREQ(L"Cups, large", frame->panes[0]->counter.name);
+    const CEOID back = frame->panes[0]->counterId;
+    OpenCounterStore(nullptr);
+    ReadCounterHistory(back, &history);
+    ASSERT_EQ(2u, history.size());
+    EXPECT_EQ(6, history[0].value);
+    EXPECT_EQ(5, history[1].value);
+    ReadCounterHistory(frame->panes[1]->counterId, &history);
+    EXPECT_EQ(1u, history.size());
 }

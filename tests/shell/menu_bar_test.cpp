@@ -113,10 +113,13 @@ TEST(MenuBar, ButtonsPopupAndCommands) {
 
     auto popup = reinterpret_cast<HMENU>(SendMessageW(bar, SHCMBM_GETSUBMENU, 0, IDM_OPTIONS));
     ASSERT_NE(popup, nullptr);
-    const UINT items[] = {IDM_ABOUT, IDM_COPY_ALL, IDM_HARDWARE_BUTTONS, IDM_LIST, IDM_SKINS};
-    const wchar_t* itemTexts[] = {L"About", L"Copy All", L"Buttons", L"List", L"Skins"};
-    ASSERT_EQ(GetMenuItemCount(popup), 5);
-    for (int i = 0; i < 5; ++i) {
+    const UINT items[] = {IDM_ABOUT,        IDM_COPY_ALL,         IDM_PASTE,
+                          IDM_COPY_HISTORY, IDM_HARDWARE_BUTTONS, IDM_LIST,
+                          IDM_SKINS};
+    const wchar_t* itemTexts[] = {L"About",   L"Copy All", L"Paste", L"Copy History",
+                                  L"Buttons", L"List",     L"Skins"};
+    ASSERT_EQ(GetMenuItemCount(popup), 7);
+    for (int i = 0; i < 7; ++i) {
         EXPECT_EQ(GetMenuItemID(popup, i), items[i]);
         wchar_t text[32] = L"";
         GetMenuStringW(popup, i, text, 32, MF_BYPOSITION);
