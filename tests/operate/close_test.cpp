@@ -149,20 +149,27 @@ TEST(CloseWithSomethingOpen, EndsItAsCancelWouldThenEndsWithZero) {
              Until([&] { return GetForegroundWindow() == frame; });
              RECT r;
              GetWindowRect(pane, &r);
-             // The move and the press as one input, in order: a pointer still on its way when
-             // the button goes down would press elsewhere, or end the hold as a tap.
-             INPUT input[2] = {};
-             input[0].type = input[1].type = INPUT_MOUSE;
-             input[0].mi.dx =
-                 MulDiv((r.left + r.right) / 2, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
-             input[0].mi.dy =
-                 MulDiv((r.top + r.bottom) / 2, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
-             input[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-             input[1].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-             SendInput(2, input, sizeof(INPUT));
+             // The pane must be what the screen shows there, and the pointer on it, before the
+             // stylus goes down: a pointer still on its way would press elsewhere, or end the
+             // hold as a tap.
+             const POINT centre = {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+             if (!Until([&] { return WindowFromPoint(centre) == pane; })) return false;
+             INPUT input = {};
+             input.type = INPUT_MOUSE;
+             input.mi.dx = MulDiv(centre.x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
+             input.mi.dy = MulDiv(centre.y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
+             input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+             SendInput(1, &input, sizeof(INPUT));
+             if (!Until([&] {
+                     POINT at;
+                     return GetCursorPos(&at) && at.x == centre.x && at.y == centre.y;
+                 }))
+                 return false;
+             input.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+             SendInput(1, &input, sizeof(INPUT));
              bool open = Until([&] { return WindowOf(process, L"#32768") != nullptr; });
-             input[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-             SendInput(1, &input[1], sizeof(INPUT));
+             input.mi.dwFlags = MOUSEEVENTF_LEFTUP;
+             SendInput(1, &input, sizeof(INPUT));
              return open;
          }},
     };
