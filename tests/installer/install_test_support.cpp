@@ -126,6 +126,10 @@ std::map<std::string, std::string> UninstallValues(const std::string& productNam
                           reinterpret_cast<BYTE*>(data), &dataSize) != ERROR_SUCCESS) {
             break;
         }
+        if (type == REG_DWORD && dataSize == sizeof(DWORD)) {
+            values[name] = "dword:" + std::to_string(*reinterpret_cast<DWORD*>(data));
+            continue;
+        }
         // The stored size counts the terminator.
         if (type != REG_SZ || dataSize == 0 || data[dataSize - 1] != '\0') {
             values[name] = "<not a terminated string>";

@@ -32,7 +32,7 @@ std::vector<std::string> ListTree(const std::string& folder);
 std::string ReadWholeFile(const std::string& path);
 bool Exists(const std::string& path);
 
-// The string values of a component's Uninstall key by name; empty
+// The string values of a component's Uninstall key by name ("dword:<n>" for a number); empty
 // when the key does not exist.
 std::map<std::string, std::string> UninstallValues(const std::string& productName);
 bool UninstallKeyExists(const std::string& productName);

@@ -14,6 +14,7 @@
 #include "desktop_install.h"
 #include "install_app.h"
 #include "install_description.h"
+#include "install_journal.h"
 #include "install_test_support.h"
 #include "resource.h"
 #include "test_support.h"
@@ -146,7 +147,8 @@ TEST(InstallationRun, InstallsTheSelectedComponentsAndHandsThemOver) {
     EXPECT_EQ((Values{{"DisplayName", "Tally for PPC"},
                       {"UninstallString", "\"" + apps + "\\Unsetup.exe\" Tally Program"},
                       {"InstallLocation", apps},
-                      {"FileRoot", "Alpha"}}),
+                      {"FileRoot", "Alpha"},
+                      {"EstimatedSize", "dword:1"}}),
               UninstallValues("Tally Program"));
     EXPECT_FALSE(UninstallKeyExists("Tally Skins"));
     EXPECT_EQ(apps + "\\Sounds\\Deep\\Er", UninstallValues("Tally Sounds")["InstallLocation"]);
@@ -169,7 +171,8 @@ TEST(InstallationRun, ASecondComponentThatFailsTakesBackItselfAndTheFirstOnly) {
         desktop.folders.Write(name, "new");
     }
     // The third was installed before and is never touched.
-    ASSERT_TRUE(CreateFolderTree((desktop.Apps() + "\\C").c_str()));
+    ASSERT_TRUE(CreateDirectoryA(desktop.Apps().c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryA((desktop.Apps() + "\\C").c_str(), nullptr));
     desktop.folders.Write("..\\ActiveSync\\Apps\\C\\Three.ini", "earlier");
     HKEY key;
     std::string path = std::string(kUninstallKey) + "\\Tally Three";
@@ -372,7 +375,9 @@ TEST(SamplePackage, SetupInstallsItAndItsUninstallStringsTakeItAllBack) {
     for (const char* name : {"Tallomat", "Tallomat Skins"}) {
         SCOPED_TRACE(name);
         Values values = UninstallValues(name);
-        ASSERT_EQ(4u, values.size());
+        ASSERT_EQ(7u, values.size());
+        EXPECT_EQ("1.0", values["DisplayVersion"]);
+        EXPECT_EQ("Quillon Software", values["Publisher"]);
         Process unsetup("", values["UninstallString"], "");
         ASSERT_TRUE(unsetup.Started()) << values["UninstallString"];
         std::string question;
@@ -420,7 +425,10 @@ TEST(Unsetup, RefusesAMissingKeyAndKeysThatLeadOutsideItsFolder) {
             strcpy(record.productDesc, c.name);
             strcpy(record.fileRoot, c.fileRoot);
             strcpy(record.targetFolder, (folders.Desktop() + "\\" + c.location).c_str());
-            ASSERT_TRUE(RegisterUninstall(record, nullptr));
+            InstallJournal journal;
+            ASSERT_TRUE(journal.Begin());
+            ASSERT_TRUE(RegisterUninstall(record, nullptr, journal));
+            journal.Commit();
         }
         Process process(unsetup, "\"" + unsetup + "\" " + c.name, "");
         std::string text;
