@@ -117,8 +117,12 @@ bool UndoReplace(const std::string& fields, const char* journalFolder) {
     char kept[MAX_PATH];
     if (!InFolder(journalFolder, fields.substr(bar + 1).c_str(), kept)) return false;
     if (!Exists(kept)) return true;
+    const DWORD attributes = GetFileAttributesA(kept);
     SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-    if (!CopyFileA(kept, path.c_str(), FALSE)) return false;
+    if (!CopyFileA(kept, path.c_str(), FALSE) || !SetFileAttributesA(path.c_str(), attributes)) {
+        return false;
+    }
+    SetFileAttributesA(kept, FILE_ATTRIBUTE_NORMAL);
     DeleteFileA(kept);
     return true;
 }
@@ -357,6 +361,7 @@ bool InstallJournal::CopyFileTo(const char* source, const char* destination) {
             snprintf(temporary, MAX_PATH, "%s%s", kept, kTemporarySuffix) >= MAX_PATH ||
             !Append(std::string("replace ") + destination + "|" + keptName) ||
             !CopyFileA(destination, temporary, FALSE) ||
+            !SetFileAttributesA(temporary, attributes) ||
             !MoveFileExA(temporary, kept, MOVEFILE_REPLACE_EXISTING)) {
             return false;
         }
@@ -435,7 +440,14 @@ Recovery RecoverKilledRun() {
     if (file == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
         if (error == ERROR_SHARING_VIOLATION) return Recovery::kBusy;
-        return Exists(path) ? Recovery::kIncomplete : Recovery::kNothing;
+        if (Exists(path)) return Recovery::kIncomplete;
+        // A run stopped while it began or committed leaves only the folder and kept files.
+        char folder[MAX_PATH];
+        if (JournalFolder(folder)) {
+            DeleteKeptFiles(folder);
+            RemoveDirectoryA(folder);
+        }
+        return Recovery::kNothing;
     }
     std::vector<std::string> records;
     if (!ReadRecords(file, records)) {

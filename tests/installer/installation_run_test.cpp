@@ -24,14 +24,6 @@ namespace {
 using Names = std::vector<std::string>;
 using Values = std::map<std::string, std::string>;
 
-std::string ParentOf(const std::string& path) { return path.substr(0, path.rfind('\\')); }
-
-std::string BuildFolder() {
-    char self[MAX_PATH];
-    GetModuleFileNameA(nullptr, self, MAX_PATH);
-    return ParentOf(ParentOf(self));
-}
-
 // A package folder, an ActiveSync folder whose App Paths entry names the Application Manager
 // (the stand-in, or a file that is not there), and the stand-in's record file.
 class Desktop {
@@ -259,92 +251,6 @@ TEST(InstallationRun, HostileValuesAreRefusedWithNothingLeftOnTheDesktop) {
 }
 
 // --- setup.exe and Unsetup.exe as programs of their own ---
-
-struct ProcessWindow {
-    DWORD processId;
-    const char* caption;
-    HWND found = nullptr;
-};
-
-// The visible, enabled dialog of the process with this caption; waits for it (bounded).
-HWND WaitForDialogOf(DWORD processId, const char* caption, DWORD timeoutMs = 20000) {
-    ProcessWindow search{processId, caption};
-    const DWORD start = GetTickCount();
-    while (!search.found && GetTickCount() - start < timeoutMs) {
-        EnumWindows(
-            [](HWND window, LPARAM data) -> BOOL {
-                auto* s = reinterpret_cast<ProcessWindow*>(data);
-                DWORD owner = 0;
-                GetWindowThreadProcessId(window, &owner);
-                char className[32];
-                GetClassNameA(window, className, sizeof(className));
-                if (owner != s->processId || strcmp(className, "#32770") != 0 ||
-                    !IsWindowVisible(window) || !IsWindowEnabled(window) ||
-                    WindowText(window) != s->caption) {
-                    return TRUE;
-                }
-                s->found = window;
-                return FALSE;
-            },
-            reinterpret_cast<LPARAM>(&search));
-        if (!search.found) Sleep(20);
-    }
-    return search.found;
-}
-
-class Process {
-public:
-    Process(const std::string& program, std::string commandLine, const std::string& folder) {
-        STARTUPINFOA startup = {};
-        startup.cb = sizeof(startup);
-        started_ = CreateProcessA(program.empty() ? nullptr : program.c_str(), &commandLine[0],
-                                  nullptr, nullptr, FALSE, 0, nullptr,
-                                  folder.empty() ? nullptr : folder.c_str(), &startup, &info_);
-    }
-    ~Process() {
-        if (!started_) return;
-        if (WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT) {
-            TerminateProcess(info_.hProcess, 99);
-        }
-        CloseHandle(info_.hThread);
-        CloseHandle(info_.hProcess);
-    }
-    bool Started() const { return started_; }
-    DWORD Id() const { return info_.dwProcessId; }
-    // Presses button on the process's dialog with this caption; false when none came.
-    bool Press(const char* caption, int button, std::string* text = nullptr) {
-        HWND dialog = WaitForDialogOf(Id(), caption);
-        if (!dialog) return false;
-        if (text) *text = MessageBoxText(dialog);
-        PostMessageA(dialog, WM_COMMAND, button, 0);
-        // The same dialog must not be found again before it has gone.
-        const DWORD start = GetTickCount();
-        while (IsWindow(dialog) && IsWindowVisible(dialog) && GetTickCount() - start < 10000) {
-            Sleep(20);
-        }
-        return true;
-    }
-    // The exit code, after waiting (bounded) for the end; -1 when it did not end.
-    long ExitCode() {
-        if (!started_ || WaitForSingleObject(info_.hProcess, 20000) != WAIT_OBJECT_0) return -1;
-        DWORD code = 0;
-        GetExitCodeProcess(info_.hProcess, &code);
-        return static_cast<long>(code);
-    }
-
-private:
-    PROCESS_INFORMATION info_ = {};
-    bool started_ = false;
-};
-
-bool WaitUntilGone(const std::string& path, DWORD timeoutMs = 20000) {
-    const DWORD start = GetTickCount();
-    while (Exists(path)) {
-        if (GetTickCount() - start > timeoutMs) return false;
-        Sleep(50);
-    }
-    return true;
-}
 
 TEST(SamplePackage, SetupInstallsItAndItsUninstallStringsTakeItAllBack) {
     Desktop desktop;
