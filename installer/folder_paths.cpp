@@ -6,9 +6,8 @@
 namespace {
 
 bool Identity(const char* folder, BY_HANDLE_FILE_INFORMATION& info) {
-    HANDLE handle =
-        CreateFileA(folder, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    HANDLE handle = CreateFileA(folder, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return false;
     const bool read = GetFileInformationByHandle(handle, &info) != 0;
     CloseHandle(handle);

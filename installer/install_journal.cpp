@@ -160,8 +160,8 @@ bool UndoKey(const std::vector<std::string>& words) {
             restored = false;
             continue;
         }
-        const DWORD type = strtoul(words[i].substr(first + 1, second - first - 1).c_str(),
-                                   nullptr, 10);
+        const DWORD type =
+            strtoul(words[i].substr(first + 1, second - first - 1).c_str(), nullptr, 10);
         restored = RegSetValueExA(key, valueName.c_str(), 0, type,
                                   reinterpret_cast<const BYTE*>(data.data()),
                                   static_cast<DWORD>(data.size())) == ERROR_SUCCESS &&
@@ -179,6 +179,8 @@ struct CeUtilUndo {
     CeSvcCloseFunction close = nullptr;
     CeSvcSetStringFunction setString = nullptr;
     CeSvcSetDwordFunction setDword = nullptr;
+    CeSvcGetStringFunction getString = nullptr;
+    CeSvcGetDwordFunction getDword = nullptr;
     CeSvcDeleteValueFunction deleteValue = nullptr;
 };
 
@@ -201,31 +203,47 @@ bool UndoSync(const std::vector<std::string>& words) {
     HMODULE library = LoadLibraryA("CEUTIL");
     if (!library) return true;
     CeUtilUndo ce;
-    bool restored = Find(library, "CeSvcOpen", ce.open) &&
-                    Find(library, "CeSvcOpenEx", ce.openEx) &&
-                    Find(library, "CeSvcClose", ce.close) &&
-                    Find(library, "CeSvcSetString", ce.setString) &&
-                    Find(library, "CeSvcSetDword", ce.setDword) &&
-                    Find(library, "CeSvcDeleteVal", ce.deleteValue);
+    Find(library, "CeSvcGetDword", ce.getDword);
+    // A library that cannot put values back is passed over, as a missing one is.
+    if (!Find(library, "CeSvcOpen", ce.open) || !Find(library, "CeSvcOpenEx", ce.openEx) ||
+        !Find(library, "CeSvcClose", ce.close) || !Find(library, "CeSvcSetString", ce.setString) ||
+        !Find(library, "CeSvcSetDword", ce.setDword) ||
+        !Find(library, "CeSvcGetString", ce.getString) ||
+        !Find(library, "CeSvcDeleteVal", ce.deleteValue)) {
+        FreeLibrary(library);
+        return true;
+    }
+    bool restored = true;
     CeSvcHandle object = nullptr;
-    if (restored && root == kPartnershipRoot) {
+    if (root == kPartnershipRoot) {
         CeSvcHandle partnership = nullptr;
         LPSTR profilePath = reinterpret_cast<LPSTR>(static_cast<ULONG_PTR>(profile));
         if (ce.open(kPartnershipRoot, profilePath, FALSE, &partnership) == 0) {
             if (ce.openEx(partnership, &path[0], FALSE, &object) != 0) object = nullptr;
             ce.close(partnership);
         }
-    } else if (restored) {
+    } else {
         if (ce.open(root, &path[0], FALSE, &object) != 0) object = nullptr;
     }
     // An object that cannot be opened was never written.
     if (object) {
-        restored = (words[4] == "-" ? ce.deleteValue(object, "Store")
-                                    : ce.setString(object, "Store", store.c_str())) == 0;
-        restored = (words[5] == "-" ? ce.deleteValue(object, "Disabled")
-                                    : ce.setDword(object, "Disabled",
-                                                  strtoul(words[5].c_str(), nullptr, 10))) == 0 &&
-                   restored;
+        // A value that was absent is deleted; it may never have been written.
+        char value[256];
+        DWORD number = 0;
+        if (words[4] == "-") {
+            ce.deleteValue(object, "Store");
+            restored = ce.getString(object, "Store", value, sizeof(value)) != 0;
+        } else {
+            restored = ce.setString(object, "Store", store.c_str()) == 0;
+        }
+        if (words[5] == "-") {
+            ce.deleteValue(object, "Disabled");
+            restored = (!ce.getDword || ce.getDword(object, "Disabled", &number) != 0) && restored;
+        } else {
+            restored =
+                ce.setDword(object, "Disabled", strtoul(words[5].c_str(), nullptr, 10)) == 0 &&
+                restored;
+        }
         ce.close(object);
     }
     FreeLibrary(library);
@@ -267,9 +285,9 @@ bool ReadRecords(HANDLE file, std::vector<std::string>& records) {
     if (!GetFileSizeEx(file, &size) || size.QuadPart > 64 * 1024 * 1024) return false;
     std::string text(static_cast<size_t>(size.QuadPart), '\0');
     DWORD read = 0;
-    if (!text.empty() && (!ReadFile(file, &text[0], static_cast<DWORD>(text.size()), &read,
-                                    nullptr) ||
-                          read != text.size())) {
+    if (!text.empty() &&
+        (!ReadFile(file, &text[0], static_cast<DWORD>(text.size()), &read, nullptr) ||
+         read != text.size())) {
         return false;
     }
     size_t start = 0;

@@ -80,10 +80,10 @@ private:
 };
 
 enum class Recovery {
-    kNothing,     // no journal was left
-    kTakenBack,   // a killed run's journal was found and everything taken back
+    kNothing,  // no journal was left
+    kTakenBack,  // a killed run's journal was found and everything taken back
     kIncomplete,  // a killed run's journal was found, but not everything came back
-    kBusy,        // another run holds its journal
+    kBusy,  // another run holds its journal
 };
 
 // Finds a journal that a killed run left and takes it back.

@@ -286,14 +286,15 @@ bool WaitUntilGone(const std::string& path, DWORD timeoutMs) {
 Process::Process(const std::string& program, std::string commandLine, const std::string& folder) {
     STARTUPINFOA startup = {};
     startup.cb = sizeof(startup);
-    started_ = CreateProcessA(program.empty() ? nullptr : program.c_str(), &commandLine[0],
-                              nullptr, nullptr, FALSE, 0, nullptr,
-                              folder.empty() ? nullptr : folder.c_str(), &startup, &info_);
+    started_ = CreateProcessA(program.empty() ? nullptr : program.c_str(), &commandLine[0], nullptr,
+                              nullptr, FALSE, 0, nullptr, folder.empty() ? nullptr : folder.c_str(),
+                              &startup, &info_);
 }
 
 Process::~Process() {
     if (!started_) return;
-    if (WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(info_.hProcess, 99);
+    if (WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT)
+        TerminateProcess(info_.hProcess, 99);
     CloseHandle(info_.hThread);
     CloseHandle(info_.hProcess);
 }

@@ -57,8 +57,8 @@ void DumpKey(HKEY root, const std::string& path, std::string& out) {
             ERROR_SUCCESS) {
             break;
         }
-        out += path + " | " + name + " | " + std::to_string(type) + " | " + Hex(data, dataSize) +
-               "\n";
+        out +=
+            path + " | " + name + " | " + std::to_string(type) + " | " + Hex(data, dataSize) + "\n";
     }
     std::vector<std::string> children;
     for (DWORD index = 0;; ++index) {
@@ -88,8 +88,8 @@ protected:
                                  "TallomatMedia.arm.cab", "TallomatMedia.ini"}) {
             CopyFileA((sample + "\\" + name).c_str(), (Package() + "\\" + name).c_str(), FALSE);
         }
-        CopyFileA((StandInsFolder() + "\\CEUTIL.dll").c_str(),
-                  (Package() + "\\CEUTIL.dll").c_str(), FALSE);
+        CopyFileA((StandInsFolder() + "\\CEUTIL.dll").c_str(), (Package() + "\\CEUTIL.dll").c_str(),
+                  FALSE);
         folders_.Write("Install.ini", kInstallIni);
     }
     ~KillTest() override {
@@ -189,7 +189,11 @@ protected:
                 "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\CEAppMgr.exe", out);
         DumpKey(HKEY_CURRENT_USER, kCeUtilStoreKey, out);
         char journal[MAX_PATH];
-        out += JournalFolder(journal) && Exists(journal) ? "journal folder\n" : "";
+        if (JournalFolder(journal) && Exists(journal)) {
+            out += "journal folder:";
+            for (const auto& entry : ListTree(journal)) out += " " + entry;
+            out += "\n";
+        }
         return out;
     }
 
@@ -220,14 +224,17 @@ protected:
                 EXPECT_EQ(kKilledRunTakenBack, MessageBoxText(box));
                 said = setup->Press("Error", IDOK);
             }
-            if (WaitForDialogOf(setup->Id(), "Welcome to Setup", 0)) break;
+            if (HWND welcome = WaitForDialogOf(setup->Id(), "Welcome to Setup", 0)) {
+                // The page stays behind the confirmation that Cancel opens.
+                PostMessageA(welcome, WM_COMMAND, IDCANCEL, 0);
+                break;
+            }
             if (GetTickCount() - start > 20000) {
                 ADD_FAILURE() << "the wizard did not come";
                 return said;
             }
             Sleep(20);
         }
-        EXPECT_TRUE(setup->Press("Welcome to Setup", IDCANCEL));
         EXPECT_TRUE(setup->Press("Exit Setup", IDCANCEL));
         EXPECT_EQ(0, setup->ExitCode());
         return said;
