@@ -343,6 +343,19 @@ TEST(InstallComponent, AnEmptyInstallFolderIsRefusedForEveryComponent) {
     EXPECT_FALSE(Exists("C:\\Data"));
 }
 
+TEST(InstallComponent, AFolderTooLongForAPathIsACopyFailure) {
+    PackageFolders folders;
+    folders.Write("Unsetup.exe", "uninstaller");
+    const std::string installFolder = folders.Desktop() + "\\" + std::string(200, 'l');
+    ComponentRecord record = Component("Tally", "Tally", "");
+    strcpy(record.installSubDir, std::string(80, 's').c_str());
+    TestJournal journal;
+    EXPECT_FALSE(WithMessages({kCannotCopyFiles}, [&] {
+        return InstallComponent(record, nullptr, installFolder.c_str(), journal);
+    }));
+    EXPECT_FALSE(UninstallKeyExists("Tally"));
+}
+
 TEST(DeletePackageFiles, DeletesOnlyThePackageFilesAndTheUninstaller) {
     PackageFolders folders;
     const std::string target = folders.Desktop() + "\\Parent\\Tally";

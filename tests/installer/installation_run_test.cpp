@@ -213,6 +213,48 @@ TEST(InstallationRun, CancellingTheWizardWritesNothing) {
     EXPECT_EQ("", WaitForRecord(desktop.Record(), 500));
 }
 
+TEST(InstallationRun, ASecondRunInstallsIntoTheFolderOfTheFirst) {
+    Desktop desktop;
+    const std::vector<ComponentIni> components = {{"Tally One", "One", ""},
+                                                  {"Tally Two", "Two", "Extras"}};
+    RemoveKeys(components);
+    desktop.folders.Write("Install.ini", InstallIni(components));
+    desktop.folders.Write("One.ini", "one");
+    desktop.folders.Write("Two.ini", "two");
+    // The first run went to a folder of the user's choice.
+    const std::string chosen = desktop.folders.Root() + "\\Tally Test";
+    {
+        InstallJournal journal;
+        ASSERT_TRUE(journal.Begin());
+        ComponentRecord record = {};
+        strcpy(record.productName, "Tally One");
+        strcpy(record.productDesc, "Tally One");
+        strcpy(record.fileRoot, "One");
+        strcpy(record.targetFolder, chosen.c_str());
+        record.selected = TRUE;
+        ASSERT_TRUE(CopyPackageFiles(record, nullptr, journal));
+        ASSERT_TRUE(RegisterUninstall(record, nullptr, journal));
+        journal.Commit();
+    }
+    std::vector<DriverStep> steps = ThroughTheWizard(2);
+    steps[2] = {"Choose Destination Directory", [&](HWND page) {
+                    // The page may shorten the folder with an ellipsis before its last part.
+                    const std::string shown = ItemText(page, IDC_DESTINATION_PATH);
+                    if (shown.size() < 11 || shown.substr(shown.size() - 11) != "\\Tally Test") {
+                        StepFailed("the page starts at " + ItemText(page, IDC_DESTINATION_PATH));
+                    }
+                    PressButton(page, IDOK);
+                    return true;
+                }};
+    RunInstaller(steps);
+    EXPECT_EQ(
+        (Names{"Extras\\", "Extras\\Two.ini", "Extras\\Unsetup.exe", "One.ini", "Unsetup.exe"}),
+        ListTree(chosen));
+    EXPECT_FALSE(Exists(desktop.Apps()));
+    EXPECT_EQ(chosen + "\\Extras", UninstallValues("Tally Two")["InstallLocation"]);
+    RemoveKeys(components);
+}
+
 TEST(InstallationRun, HostileValuesAreRefusedWithNothingLeftOnTheDesktop) {
     const struct {
         const char* name;
@@ -297,6 +339,100 @@ TEST(SamplePackage, SetupInstallsItAndItsUninstallStringsTakeItAllBack) {
     }
     EXPECT_TRUE(WaitUntilGone(folder)) << "left: " << ListTree(folder).size() << " entries";
     EXPECT_EQ(Names{}, ListTree(desktop.ActiveSync() + "\\Tallomat"));
+}
+
+TEST(SamplePackage, AnInstallDirUpALevelIsInstalledCanonicalAndRemovedWhole) {
+    Desktop desktop;
+    const std::vector<ComponentIni> components = {{"Tally Up", "Up", ""}};
+    RemoveKeys(components);
+    desktop.folders.Write("Install.ini",
+                          "[Installer]\r\nProductTitle=Tally\r\n"
+                          "InstallDir=..\\Up Here\r\nProductName=Tally Up\r\n"
+                          "FileRoot=Up\r\n");
+    desktop.folders.Write("Up.ini", "up");
+    CopyFileA((BuildFolder() + "\\bin\\Unsetup.exe").c_str(), "Unsetup.exe", FALSE);
+    RunInstaller(ThroughTheWizard(1));
+    const std::string folder = desktop.folders.Root() + "\\Up Here";
+    Values values = UninstallValues("Tally Up");
+    EXPECT_EQ(folder, values["InstallLocation"]);
+
+    Process unsetup("", values["UninstallString"], "");
+    ASSERT_TRUE(unsetup.Started());
+    ASSERT_TRUE(unsetup.Press("Uninstall", IDYES));
+    std::string done;
+    ASSERT_TRUE(unsetup.Press("Uninstall", IDOK, &done));
+    EXPECT_EQ("Tally Up was removed from this computer.", done);
+    EXPECT_EQ(0, unsetup.ExitCode());
+    EXPECT_FALSE(UninstallKeyExists("Tally Up"));
+    EXPECT_TRUE(WaitUntilGone(folder));
+}
+
+TEST(Unsetup, KeepsTheEntryAndSaysWhatIsLeftWhileAFileCannotBeDeleted) {
+    PackageFolders folders;
+    const std::string own = folders.Desktop() + "\\Own";
+    CreateDirectoryA(own.c_str(), nullptr);
+    const std::string unsetup = own + "\\Unsetup.exe";
+    ASSERT_TRUE(CopyFileA((BuildFolder() + "\\bin\\Unsetup.exe").c_str(), unsetup.c_str(), FALSE));
+    folders.Write("..\\desktop\\Own\\Tally.arm.cab", "cab");
+    folders.Write("..\\desktop\\Own\\Tally.ini", "ini");
+    // Copied from read-only media by an earlier setup.
+    SetFileAttributesA((own + "\\Tally.arm.cab").c_str(), FILE_ATTRIBUTE_READONLY);
+    RemoveUninstallKey("Tally");
+    {
+        InstallJournal journal;
+        ASSERT_TRUE(journal.Begin());
+        ComponentRecord record = {};
+        strcpy(record.productName, "Tally");
+        strcpy(record.productDesc, "Tally");
+        strcpy(record.fileRoot, "Tally");
+        strcpy(record.targetFolder, own.c_str());
+        ASSERT_TRUE(RegisterUninstall(record, nullptr, journal));
+        journal.Commit();
+    }
+    // A program holds the .ini file open.
+    HANDLE held = CreateFileA((own + "\\Tally.ini").c_str(), GENERIC_READ, 0, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, held);
+    {
+        Process process(unsetup, "\"" + unsetup + "\" Tally", "");
+        std::string text;
+        ASSERT_TRUE(process.Press("Uninstall", IDYES));
+        ASSERT_TRUE(process.Press("Uninstall", IDOK, &text));
+        EXPECT_NE(std::string::npos, text.find(own + "\\Tally.ini")) << text;
+        EXPECT_EQ(1, process.ExitCode());
+    }
+    EXPECT_TRUE(UninstallKeyExists("Tally"));
+    EXPECT_FALSE(Exists(own + "\\Tally.arm.cab"));
+    CloseHandle(held);
+    // Once the file is free the entry removes the rest.
+    {
+        Process process(unsetup, "\"" + unsetup + "\" Tally", "");
+        ASSERT_TRUE(process.Press("Uninstall", IDYES));
+        ASSERT_TRUE(process.Press("Uninstall", IDOK));
+        EXPECT_EQ(0, process.ExitCode());
+    }
+    EXPECT_FALSE(UninstallKeyExists("Tally"));
+    EXPECT_TRUE(WaitUntilGone(own));
+}
+
+TEST(Unsetup, AProductNameCannotForgeTheFinishingHandOver) {
+    PackageFolders folders;
+    const std::string own = folders.Desktop() + "\\Own";
+    const std::string other = folders.Desktop() + "\\Other";
+    CreateDirectoryA(own.c_str(), nullptr);
+    CreateDirectoryA(other.c_str(), nullptr);
+    const std::string unsetup = own + "\\Unsetup.exe";
+    ASSERT_TRUE(CopyFileA((BuildFolder() + "\\bin\\Unsetup.exe").c_str(), unsetup.c_str(), FALSE));
+    folders.Write("..\\desktop\\Other\\Unsetup.exe", "another component's uninstaller");
+    std::string forward = other;
+    for (char& ch : forward) ch = ch == '\\' ? '/' : ch;
+    // What the system runs for a component whose ProductName is "/finish 1 <other folder>".
+    Process process(unsetup, "\"" + unsetup + "\" /finish 1 " + forward, "");
+    std::string text;
+    ASSERT_TRUE(process.Press("Uninstall", IDOK, &text));
+    EXPECT_NE(std::string::npos, text.find("is not installed")) << text;
+    EXPECT_EQ(1, process.ExitCode());
+    EXPECT_EQ("another component's uninstaller", ReadWholeFile(other + "\\Unsetup.exe"));
 }
 
 TEST(Unsetup, RefusesAMissingKeyAndKeysThatLeadOutsideItsFolder) {
