@@ -58,6 +58,39 @@ public:
     ~TestJournal() { Commit(); }
 };
 
+TEST(InstallJournal, OneRunAtATimeAndAKilledRunTakenBackUpToItsLastWholeRecord) {
+    PackageFolders folders;
+    {
+        TestJournal running;
+        EXPECT_EQ(Recovery::kBusy, RecoverKilledRun());
+        InstallJournal second;
+        EXPECT_FALSE(second.Begin());
+    }
+    // A journal as a killed run leaves it: a folder made, a file copied into it, and a record
+    // cut off while it was written, whose action therefore never began.
+    const std::string made = folders.Desktop() + "\\Made";
+    CreateDirectoryA(made.c_str(), nullptr);
+    folders.Write("..\\desktop\\Made\\new.ini", "new");
+    folders.Write("..\\desktop\\old.ini", "the user's");
+    char folder[MAX_PATH];
+    char path[MAX_PATH];
+    ASSERT_TRUE(JournalFolder(folder) && JournalPath(path));
+    CreateDirectoryA(folder, nullptr);
+    const std::string journal = "folder " + made + "\n" + "file " + made + "\\new.ini\n" + "file " +
+                                folders.Desktop() + "\\old.ini";
+    HANDLE file = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, file);
+    DWORD written = 0;
+    WriteFile(file, journal.data(), static_cast<DWORD>(journal.size()), &written, nullptr);
+    CloseHandle(file);
+
+    EXPECT_EQ(Recovery::kTakenBack, RecoverKilledRun());
+    EXPECT_FALSE(Exists(made));
+    EXPECT_EQ("the user's", ReadWholeFile(folders.Desktop() + "\\old.ini"));
+    EXPECT_FALSE(Exists(folder));
+    EXPECT_EQ(Recovery::kNothing, RecoverKilledRun());
+}
+
 TEST(CreateFolderTree, MakesMissingLevelsAndRefusesFiles) {
     PackageFolders folders;
     TestJournal journal;

@@ -93,6 +93,10 @@ protected:
         folders_.Write("Install.ini", kInstallIni);
     }
     ~KillTest() override {
+        // A child that setup was making when it was killed may never have started properly;
+        // it would hold on to this program's output.
+        TerminateJobObject(job_, 1);
+        CloseHandle(job_);
         Clean();
         RecordAppManagerTo("");
         SetEnvironmentVariableA(kKillPointVariable, nullptr);
@@ -197,9 +201,12 @@ protected:
         return out;
     }
 
+    // setup.exe, in the job that its children join.
     std::unique_ptr<Process> StartSetup() {
         const std::string setup = Package() + "\\setup.exe";
-        return std::make_unique<Process>(setup, "\"" + setup + "\"", Package());
+        auto process = std::make_unique<Process>(setup, "\"" + setup + "\"", Package());
+        AssignProcessToJobObject(job_, process->Handle());
+        return process;
     }
 
     // Goes through the pages up to Finish; presses it unless told not to.
@@ -265,6 +272,7 @@ protected:
     }
 
     PackageFolders folders_;
+    HANDLE job_ = CreateJobObjectA(nullptr, nullptr);
 };
 
 bool FullSweep() {
@@ -331,6 +339,8 @@ TEST_F(KillTest, KilledFromOutsideAtRandomMomentsTheNextStartTakesItBack) {
         Sleep(delay);
         TerminateProcess(setup->Handle(), 1);
         WaitForSingleObject(setup->Handle(), 10000);
+        // What it was starting when it was killed goes with it.
+        TerminateJobObject(job_, 1);
         const bool said = StartAgainAndCancel();
         const std::string state = Snapshot();
         EXPECT_TRUE(state == before || state == after) << state;
