@@ -3,7 +3,8 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 SESSION = tools/wine-session.sh
 
-.PHONY: all deps configure build test crash-sweep run run-setup bench screenshots format clean
+.PHONY: all deps configure build test crash-sweep test-kill release run run-setup bench screenshots \
+    format clean
 
 all: build
 
@@ -31,6 +32,22 @@ crash-sweep: build $(BUILD)/wine-template/system.reg
 	@rm -rf $(BUILD)/wine-crash && cp -a $(BUILD)/wine-template $(BUILD)/wine-crash
 	@TALLOMAT_CRASH_SWEEP=1 TALLOMAT_XVFB=1 $(SESSION) $(BUILD)/wine-crash 1024x768x24 -- \
 	    ctest --test-dir $(BUILD) -R counters_crash_test --output-on-failure -V
+
+# Every kill point of setup's kill test (make test runs a sample of them).
+test-kill: build $(BUILD)/wine-template/system.reg
+	@rm -rf $(BUILD)/wine-kill && cp -a $(BUILD)/wine-template $(BUILD)/wine-kill
+	@TALLOMAT_XVFB=1 TALLOMAT_KILL_SWEEP=full $(SESSION) $(BUILD)/wine-kill 1024x768x24 -- \
+	    ctest --test-dir $(BUILD) --output-on-failure --timeout 1800 -R installer_kill_test -V
+
+# The package a user downloads, with setup.exe and Unsetup.exe built for 32-bit Windows
+# (warnings as errors), in build/release/Tallomat and build/release/Tallomat.zip.
+release: build
+	@[ -f $(BUILD)/i686/CMakeCache.txt ] || cmake -S . -B $(BUILD)/i686 \
+	    -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake -DCMAKE_BUILD_TYPE=Release \
+	    -DCMAKE_CXX_FLAGS=-Werror
+	@cmake --build $(BUILD)/i686 -j $(JOBS) --target setup unsetup
+	@tools/make-package.sh $(BUILD) $(BUILD)/release/Tallomat $(BUILD)/i686/bin
+	@cd $(BUILD)/release && rm -f Tallomat.zip && zip -q -r Tallomat.zip Tallomat
 
 run: build $(BUILD)/wine-template/system.reg
 	@[ -d $(BUILD)/wine-run ] || cp -a $(BUILD)/wine-template $(BUILD)/wine-run

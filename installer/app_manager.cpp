@@ -10,6 +10,10 @@ const char kActiveSyncMissing[] =
     "application.";
 const char kAppManagerNotStarted[] = "The Application Manager could not be started";
 
+#ifndef _WIN64
+static_assert(sizeof(STARTUPINFOA) == 68, "the 32-bit start-up information block is 68 bytes");
+#endif
+
 namespace {
 
 // The key's default value, when it exists and fits (with its terminator) in the path buffer.

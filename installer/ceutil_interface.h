@@ -14,6 +14,9 @@ using CeSvcGetStringFunction = HRESULT(WINAPI*)(CeSvcHandle handle, LPCSTR name,
                                                 DWORD size);
 using CeSvcSetStringFunction = HRESULT(WINAPI*)(CeSvcHandle handle, LPCSTR name, LPCSTR value);
 using CeSvcSetDwordFunction = HRESULT(WINAPI*)(CeSvcHandle handle, LPCSTR name, DWORD value);
+// Beyond the seven: reading a number and deleting a value, used to put settings back.
+using CeSvcGetDwordFunction = HRESULT(WINAPI*)(CeSvcHandle handle, LPCSTR name, DWORD* value);
+using CeSvcDeleteValueFunction = HRESULT(WINAPI*)(CeSvcHandle handle, LPCSTR name);
 // Gives the profile number of the partnership at index; the enumeration handle is kept between
 // the calls of one enumeration (null before the first).
 using CeSvcEnumProfilesFunction = HRESULT(WINAPI*)(CeSvcHandle* enumeration, DWORD index,

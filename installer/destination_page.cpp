@@ -1,12 +1,21 @@
 #include "destination_page.h"
 
+#include "desktop_install.h"
 #include "folder_chooser.h"
+#include "folder_paths.h"
 #include "resource.h"
 #include "text_format.h"
+
+const char kFolderCannotBeMade[] =
+    "Setup cannot make the folder \"%s\". Choose a folder on a drive of this computer whose "
+    "name holds none of the characters < > : \" | ? *";
+const char kPackageFolderChosen[] =
+    "The folder \"%s\" holds the installation package itself. Choose another folder.";
 
 namespace {
 
 constexpr int kPageTextSize = 2048;
+constexpr int kMessageSize = kPathSize + 256;
 // DrawTextA may make a path that it cannot shorten up to 4 characters longer.
 constexpr int kShortenedPathSize = kPathSize + 8;
 
@@ -55,4 +64,26 @@ INT_PTR DestinationPage::OnCommand(HWND control, WORD command, WORD code) {
         return TRUE;
     }
     return WizardPage::OnCommand(control, command, code);
+}
+
+void DestinationPage::OnOK() {
+    char folder[kPathSize];
+    lstrcpynA(folder, installFolder_, kPathSize);
+    char text[kMessageSize];
+    if (folder[0] == '\0') {
+        MessageBoxA(window_, kNoInstallDirectory, nullptr, MB_OK);
+        return;
+    }
+    if (!FolderCanBeMade(folder) || !MakeCanonicalFolder(folder)) {
+        FormatWithTitle(text, sizeof(text), kFolderCannotBeMade, installFolder_);
+        MessageBoxA(window_, text, nullptr, MB_OK);
+        return;
+    }
+    if (SameFolder(folder, ".")) {
+        FormatWithTitle(text, sizeof(text), kPackageFolderChosen, folder);
+        MessageBoxA(window_, text, nullptr, MB_OK);
+        return;
+    }
+    lstrcpynA(installFolder_, folder, kPathSize);
+    WizardPage::OnOK();
 }

@@ -4,6 +4,9 @@
 #include "install_description.h"
 #include "wizard_page.h"
 
+extern const char kFolderCannotBeMade[];
+extern const char kPackageFolderChosen[];
+
 class DestinationPage : public WizardPage {
 public:
     // installFolder is the description's 260-byte buffer, changed in place by the chooser.
@@ -13,6 +16,9 @@ public:
     INT_PTR OnInitDialog(HWND window) override;
     // Called for Browse (and every other command).
     INT_PTR OnCommand(HWND control, WORD command, WORD code) override;
+    // Called for Next: a folder that cannot be made, or the package's own folder, is refused
+    // with a message that names it; the folder taken is made canonical.
+    void OnOK() override;
 
     char* InstallFolder() { return installFolder_; }
     HINSTANCE Instance() const { return instance_; }

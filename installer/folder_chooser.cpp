@@ -3,6 +3,7 @@
 #include <commdlg.h>
 #include <dlgs.h>
 
+#include <cstddef>
 #include <cstring>
 
 #include "destination_page.h"
@@ -10,6 +11,13 @@
 #include "resource.h"
 
 namespace {
+
+// The request as the old-style dialog knows it, without the later extension fields.
+constexpr DWORD kRequestSize =
+    offsetof(OPENFILENAMEA, lpTemplateName) + sizeof(OPENFILENAMEA::lpTemplateName);
+#ifndef _WIN64
+static_assert(kRequestSize == 76, "the 32-bit request block is 76 bytes");
+#endif
 
 const char kPresetFileName[] = "program.exe";
 
@@ -47,7 +55,7 @@ void BrowseForFolder(DestinationPage& page) {
     LoadStringA(page.Instance(), IDS_CHOOSER_TITLE, title, sizeof(title));
 
     OPENFILENAMEA request = {};
-    request.lStructSize = sizeof(request);
+    request.lStructSize = kRequestSize;
     request.hwndOwner = page.Window();
     request.hInstance = page.Instance();
     request.lpstrFile = fileName;

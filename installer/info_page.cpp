@@ -18,10 +18,10 @@ InfoPage::InfoPage(const char* messageFile, const char* productTitle)
     : WizardPage(IDD_INFO), messageFile_(messageFile), productTitle_(productTitle) {}
 
 INT_PTR InfoPage::OnInitDialog(HWND window) {
-    INT_PTR result = WizardPage::OnInitDialog(window);
+    WizardPage::OnInitDialog(window);
     HANDLE file = CreateFileA(messageFile_, GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return result;
+    if (file == INVALID_HANDLE_VALUE) return FocusTextAtTop(IDC_INFO_TEXT);
     ShowMessageFile(file);
     CloseHandle(file);
 
@@ -31,7 +31,7 @@ INT_PTR InfoPage::OnInitDialog(HWND window) {
         FormatWithTitle(text, sizeof(text), kInfoButtonFormat, productTitle_);
         SetDlgItemTextA(window, IDOK, text);
     }
-    return result;
+    return FocusTextAtTop(IDC_INFO_TEXT);
 }
 
 void InfoPage::ShowMessageFile(HANDLE file) {

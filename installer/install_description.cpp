@@ -66,6 +66,12 @@ bool ReadComponentSection(ComponentRecord& record, const char* section) {
     record.numBytes =
         static_cast<LONG>(GetPrivateProfileIntA(section, "NumBytes", 1, kInstallIniPath));
     record.selected = TRUE;
+    // A value for the whole package may stand in the Installer section.
+    char fallback[kValueSize];
+    ReadString(kInstallerSection, "DisplayVersion", "", fallback, kValueSize);
+    ReadString(section, "DisplayVersion", fallback, record.displayVersion, kValueSize);
+    ReadString(kInstallerSection, "Publisher", "", fallback, kValueSize);
+    ReadString(section, "Publisher", fallback, record.publisher, kValueSize);
     return true;
 }
 

@@ -27,6 +27,9 @@ struct ComponentRecord {
     char syncObj[kValueSize];
     LONG numBytes;
     BOOL selected;
+    // For the system's list of programs.
+    char displayVersion[kValueSize];
+    char publisher[kValueSize];
 };
 
 struct InstallDescription {

@@ -5,7 +5,7 @@
 #include "app_manager.h"
 #include "desktop_install.h"
 #include "install_description.h"
-#include "removal.h"
+#include "install_journal.h"
 #include "resource.h"
 #include "setup_wizard.h"
 
@@ -21,23 +21,35 @@ LRESULT InstallMainWindow::OnCreate(HWND window, const CREATESTRUCTA* creation) 
 
 void InstallMainWindow::RunInstallation() {
     // The description is large; it lives on the heap for the run.
+    // A run that was killed is taken back before anything else.
+    if (!RecoverAndReport(window_, nullptr)) return;
     auto description = std::make_unique<InstallDescription>();
     if (!LoadInstallDescription(*description, window_)) return;
     if (!FindAppManager(*description, window_)) return;
     // A default folder too long for a path stays empty: the user chooses one on the
     // destination page, and an empty folder is refused when installing.
     ComposeInstallFolder(*description);
+    // An upgrade starts from where the package is installed.
+    FindInstalledFolder(*description);
     if (!RunWizard(*description, window_, instance_)) return;
 
+    InstallJournal journal;
+    if (!journal.Begin()) {
+        MessageBoxA(window_, kJournalNotStarted, nullptr, MB_OK);
+        return;
+    }
     ComponentRecord* components = description->components;
     const int count = description->componentCount;
     for (int i = 0; i < count; ++i) {
-        if (!InstallComponent(components[i], window_, description->installFolder)) {
-            RemoveComponents(components, i + 1, window_);
+        if (!InstallComponent(components[i], window_, description->installFolder, journal)) {
+            journal.RollBack();
             return;
         }
     }
     if (!StartAppManager(window_, description->appManagerPath, components, count)) {
-        RemoveComponents(components, count, window_);
+        journal.RollBack();
+        return;
     }
+    InstallJournal::KillPoint();
+    journal.Commit();
 }

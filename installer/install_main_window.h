@@ -11,7 +11,8 @@ public:
     LRESULT OnCreate(HWND window, const CREATESTRUCTA* creation) override;
     void OnStart() override { RunInstallation(); }
 
-    // Loads the install description, runs the wizard, installs the selected components and
-    // hands them to the Application Manager; takes the desktop installation back on a failure.
+    // Takes back a run that was killed, loads the install description, runs the wizard,
+    // installs the selected components and hands them to the Application Manager; takes the
+    // desktop installation back from its journal on a failure.
     void RunInstallation();
 };

@@ -22,18 +22,6 @@ bool PathInFolder(const char* folder, const char* name, const char* suffix,
 
 }  // namespace
 
-bool RemoveComponent(const ComponentRecord& record, HWND) {
-    const bool keyDeleted = DeleteUninstallKey(record.productName);
-    const bool filesDeleted = DeletePackageFiles(record.fileRoot, record.targetFolder);
-    return keyDeleted && filesDeleted;
-}
-
-void RemoveComponents(const ComponentRecord* records, int count, HWND owner) {
-    for (int i = count - 1; i >= 0; --i) {
-        if (records[i].selected) RemoveComponent(records[i], owner);
-    }
-}
-
 bool DeleteUninstallKey(const char* productName) {
     char keyPath[kPathSize];
     return BuildUninstallKeyPath(productName, keyPath) &&

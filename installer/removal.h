@@ -1,15 +1,9 @@
-// Taking back what a failed installation run put on the desktop. Silent throughout.
+// Removing a component's files and key. Silent throughout.
 #pragma once
 
 #include <windows.h>
 
 #include "install_description.h"
-
-// Deletes the component's Uninstall key and its files; true when both fully succeeded.
-bool RemoveComponent(const ComponentRecord& record, HWND owner);
-
-// Removes every selected component of the first count records, the highest first.
-void RemoveComponents(const ComponentRecord* records, int count, HWND owner);
 
 bool DeleteUninstallKey(const char* productName);
 

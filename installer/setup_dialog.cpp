@@ -1,5 +1,9 @@
 #include "setup_dialog.h"
 
+#ifndef _WIN64
+static_assert(DWLP_USER == 8, "the 32-bit dialog keeps its object at DWL_USER, 8");
+#endif
+
 INT_PTR SetupDialog::Run(HINSTANCE instance, HWND owner) {
     instance_ = instance;
     return DialogBoxParamA(instance, MAKEINTRESOURCEA(resourceId_), owner, DialogProc,

@@ -34,6 +34,9 @@ bool SetupWindow::RegisterWindowClass(HINSTANCE instance) {
     WNDCLASSA windowClass = {};
     windowClass.lpfnWndProc = WindowProc;
     windowClass.cbWndExtra = sizeof(LONG_PTR);
+#ifndef _WIN64
+    static_assert(sizeof(LONG_PTR) == 4, "the 32-bit window keeps its object in 4 extra bytes");
+#endif
     windowClass.hInstance = instance;
     windowClass.hIcon = iconId_ ? LoadIconA(instance, MAKEINTRESOURCEA(iconId_)) : nullptr;
     windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);

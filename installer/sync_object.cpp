@@ -4,6 +4,7 @@
 
 #include "ceutil_interface.h"
 #include "install_description.h"
+#include "install_journal.h"
 
 const char kInvalidStore[] = "<*Invalid*>";
 
@@ -19,6 +20,8 @@ struct CeUtil {
     CeSvcGetStringFunction getString;
     CeSvcSetDwordFunction setDword;
     CeSvcEnumProfilesFunction enumProfiles;
+    // Optional: lets the journal record an old "Disabled".
+    CeSvcGetDwordFunction getDword;
 };
 
 template <typename Function>
@@ -35,12 +38,24 @@ bool FindAll(HMODULE library, CeUtil& ce) {
            Find(library, "CeSvcEnumProfiles", ce.enumProfiles);
 }
 
-void MarkDisabled(const CeUtil& ce, CeSvcHandle handle) {
+// Journals the object's settings, then marks it; an object whose settings cannot be journaled
+// is left alone.
+void MarkDisabled(const CeUtil& ce, CeSvcHandle handle, InstallJournal& journal, UINT root,
+                  DWORD profile, const char* path) {
+    char store[kKeyPathSize];
+    const bool hasStore = ce.getString(handle, "Store", store, sizeof(store)) == 0;
+    DWORD disabled = 0;
+    const bool hasDisabled = ce.getDword && ce.getDword(handle, "Disabled", &disabled) == 0;
+    if (!journal.BeforeSyncChange(root, profile, path, hasStore, hasStore ? store : "", hasDisabled,
+                                  disabled)) {
+        return;
+    }
     ce.setString(handle, "Store", kInvalidStore);
     ce.setDword(handle, "Disabled", 1);
+    InstallJournal::KillPoint();
 }
 
-void DisableInPartnerships(const CeUtil& ce, char* partnershipPath) {
+void DisableInPartnerships(const CeUtil& ce, char* partnershipPath, InstallJournal& journal) {
     CeSvcHandle enumeration = nullptr;
     DWORD profile = 0;
     for (DWORD index = 0; ce.enumProfiles(&enumeration, index, &profile) == 0; ++index) {
@@ -51,7 +66,7 @@ void DisableInPartnerships(const CeUtil& ce, char* partnershipPath) {
         if (ce.open(kPartnershipRoot, profilePath, FALSE, &partnership) != 0) continue;
         CeSvcHandle object = nullptr;
         if (ce.openEx(partnership, partnershipPath, TRUE, &object) == 0) {
-            MarkDisabled(ce, object);
+            MarkDisabled(ce, object, journal, kPartnershipRoot, profile, partnershipPath);
             ce.close(object);
         }
         ce.close(partnership);
@@ -60,7 +75,7 @@ void DisableInPartnerships(const CeUtil& ce, char* partnershipPath) {
 
 }  // namespace
 
-void DisableSyncObject(const char* syncObj) {
+void DisableSyncObject(const char* syncObj, InstallJournal& journal) {
     char objectPath[kKeyPathSize] = "Objects\\";
     char partnershipPath[kKeyPathSize] = "Services\\Synchronization\\Objects\\";
     // A name that does not fit a key path is not cut into another object's name.
@@ -72,6 +87,7 @@ void DisableSyncObject(const char* syncObj) {
     HMODULE library = LoadLibraryA("CEUTIL");
     if (!library) return;
     CeUtil ce;
+    Find(library, "CeSvcGetDword", ce.getDword);
     if (!FindAll(library, ce)) {
         FreeLibrary(library);
         return;
@@ -82,13 +98,13 @@ void DisableSyncObject(const char* syncObj) {
         char store[kKeyPathSize];
         const bool hasStore = ce.getString(object, "Store", store, sizeof(store)) == 0;
         // An object that already has a store is left entirely alone.
-        if (!hasStore) MarkDisabled(ce, object);
+        if (!hasStore) MarkDisabled(ce, object, journal, kSyncObjectsRoot, 0, objectPath);
         ce.close(object);
         if (hasStore) {
             FreeLibrary(library);
             return;
         }
     }
-    DisableInPartnerships(ce, partnershipPath);
+    DisableInPartnerships(ce, partnershipPath, journal);
     FreeLibrary(library);
 }

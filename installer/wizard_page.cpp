@@ -33,6 +33,14 @@ INT_PTR WizardPage::OnCommand(HWND control, WORD command, WORD code) {
     return SetupDialog::OnCommand(control, command, code);
 }
 
+INT_PTR WizardPage::FocusTextAtTop(int control) {
+    HWND text = GetDlgItem(window_, control);
+    SetFocus(text);
+    SendMessageA(text, EM_SETSEL, 0, 0);
+    SendMessageA(text, EM_SCROLLCARET, 0, 0);
+    return FALSE;
+}
+
 void WizardPage::OnBack() {
     runner_->SavePage(window_);
     EndDialog(window_, IDBACK);

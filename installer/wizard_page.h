@@ -24,5 +24,9 @@ public:
     virtual void OnBack();
 
 protected:
+    // Gives a text box the focus at its top, nothing selected (the dialog manager would select
+    // all of it); OnInitDialog then returns what this gives.
+    INT_PTR FocusTextAtTop(int control);
+
     WizardRunner* runner_ = nullptr;
 };

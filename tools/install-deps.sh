@@ -4,6 +4,9 @@ set -e
 need=""
 have() { command -v "$1" >/dev/null 2>&1; }
 have x86_64-w64-mingw32-g++-posix || need="$need g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev"
+# The release's 32-bit setup.exe and Unsetup.exe, and its download.
+have i686-w64-mingw32-g++-posix || need="$need g++-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-w64-i686-dev"
+have zip || need="$need zip"
 [ -x /usr/lib/wine/wine64 ] || need="$need wine64"
 have wine || need="$need wine"
 have Xvfb || need="$need xvfb"

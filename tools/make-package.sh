@@ -1,14 +1,16 @@
 #!/bin/sh
 # Makes the sample package in BUILD/package from the built programs and the shipped media:
 # Install.ini, the component .ini files, Microsoft Cabinet files made with gcab, Unsetup.exe
-# and setup.exe.
-#   tools/make-package.sh BUILD
+# and setup.exe. OUT (BUILD/package) is where it goes, PROGRAMS (BUILD/bin) the folder whose
+# setup.exe and Unsetup.exe it takes: the release takes the 32-bit ones.
+#   tools/make-package.sh BUILD [OUT PROGRAMS]
 set -e
 build=$(realpath "$1")
 src=installer/package
 media=device/resources/media
-out=$build/package
-stage=$build/package-stage
+out=$(realpath -m "${2:-$build/package}")
+programs=$(realpath "${3:-$build/bin}")
+stage=$out-stage
 command -v gcab >/dev/null || { echo "make-package.sh: gcab is missing (make deps)" >&2; exit 1; }
 
 rm -rf "$out" "$stage"
@@ -36,7 +38,7 @@ bytes() { find "$stage/$1" -type f -printf '%s\n' | awk '{ n += $1 } END { print
 sed -e "s/@PROGRAM_BYTES@/$(bytes program)/" -e "s/@MEDIA_BYTES@/$(bytes media)/" \
     "$src/Install.ini" | sed 's/$/\r/' >"$out/Install.ini.new"
 for f in Tallomat.ini TallomatMedia.ini ReadMe.txt; do sed 's/\r*$/\r/' "$src/$f" >"$out/$f"; done
-cp "$build/bin/Unsetup.exe" "$build/bin/setup.exe" "$out/"
+cp "$programs/Unsetup.exe" "$programs/setup.exe" "$out/"
 rm -rf "$stage"
 # Install.ini last: the build takes it as the mark of a whole package.
 mv "$out/Install.ini.new" "$out/Install.ini"

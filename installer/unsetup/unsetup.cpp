@@ -3,29 +3,36 @@
 // component's Uninstall key.
 //
 // A running program cannot delete its own file, so after the rest is gone it starts a copy of
-// itself from the temporary folder ("/finish", its own process id, the folder), which waits for
-// it to end, deletes the uninstaller and the empty folder, and marks itself for deletion.
+// itself from the temporary folder ("/finish" in quotes, its own process id, the folder), which
+// waits for it to end, deletes the uninstaller and the empty folder, and marks itself for
+// deletion. The quotes keep the hand-over apart from any ProductName: setup never registers a
+// name that holds a double quote.
 #include <windows.h>
 
 #include <cstdio>
 #include <cstring>
-#include <initializer_list>
 
 #include "desktop_install.h"
+#include "folder_paths.h"
 #include "install_description.h"
+#include "install_journal.h"
 #include "removal.h"
 
 namespace {
 
 const char kTitle[] = "Uninstall";
-const char kFinishSwitch[] = "/finish";
+const char kFinishSwitch[] = "\"/finish\"";
 const char kNotInstalled[] = "%s is not installed on this computer.";
 const char kRefused[] =
     "The uninstall information of %s does not lead to this program's own folder; nothing was "
     "removed.";
 const char kAsk[] = "Remove %s and all of its files from this computer?";
 const char kDone[] = "%s was removed from this computer.";
-const char kSomeFilesLeft[] = "%s was removed, but some of its files could not be deleted.";
+const char kKeyLeft[] =
+    "The files of %s were deleted, but its uninstall entry could not be removed.";
+const char kSomeFilesLeft[] =
+    "%s could not be removed completely: \"%s\" could not be deleted. Its uninstall entry stays, "
+    "so that it can be removed again once the file can be deleted.";
 
 constexpr int kMessageSize = kValueSize + 256;
 
@@ -75,22 +82,6 @@ bool OwnFolder(char (&folder)[kPathSize]) {
     return true;
 }
 
-bool SameFolder(const char* a, const char* b) {
-    char fullA[kPathSize];
-    char fullB[kPathSize];
-    DWORD lengthA = GetFullPathNameA(a, kPathSize, fullA, nullptr);
-    DWORD lengthB = GetFullPathNameA(b, kPathSize, fullB, nullptr);
-    if (lengthA == 0 || lengthA >= static_cast<DWORD>(kPathSize) || lengthB == 0 ||
-        lengthB >= static_cast<DWORD>(kPathSize)) {
-        return false;
-    }
-    for (char* full : {fullA, fullB}) {
-        size_t length = strlen(full);
-        if (length > 3 && full[length - 1] == '\\') full[length - 1] = '\0';
-    }
-    return lstrcmpiA(fullA, fullB) == 0;
-}
-
 // True when another component's key names the same folder: the uninstaller there is shared.
 bool FolderSharedWithAnother(const char* productName, const char* folder) {
     HKEY uninstall;
@@ -124,6 +115,10 @@ int Finish(const char* arguments) {
     int consumed = 0;
     if (sscanf(arguments, "%lu %n", &processId, &consumed) != 1) return 1;
     const char* folder = arguments + consumed;
+    char self[kPathSize];
+    char ownFolder[kPathSize];
+    // Only a copy away from the folder finishes it.
+    if (!OwnFolder(ownFolder) || SameFolder(ownFolder, folder)) return 1;
     if (HANDLE parent = OpenProcess(SYNCHRONIZE, FALSE, processId)) {
         WaitForSingleObject(parent, 30000);
         CloseHandle(parent);
@@ -135,7 +130,6 @@ int Finish(const char* arguments) {
         DeleteFileA(uninstaller);
         RemoveDirectoryA(folder);
     }
-    char self[kPathSize];
     DWORD length = GetModuleFileNameA(nullptr, self, kPathSize);
     if (length > 0 && length < static_cast<DWORD>(kPathSize)) {
         MoveFileExA(self, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
@@ -195,23 +189,34 @@ int Uninstall(const char* productName) {
     if (Ask(kAsk, productName) != IDYES) return 0;
 
     const bool shared = FolderSharedWithAnother(productName, location);
-    bool removed = true;
+    char left[kPathSize] = "";
     for (const char* suffix : PackageSuffixes) {
         char path[kPathSize];
         lstrcpynA(path, location, kPathSize);
         if (!AppendToPath(path, kPathSize, "\\") || !AppendToPath(path, kPathSize, fileRoot) ||
-            !AppendToPath(path, kPathSize, suffix)) {
+            !AppendToPath(path, kPathSize, suffix) ||
+            GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES) {
             continue;
         }
-        if (GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES && !DeleteFileA(path)) {
-            removed = false;
-        }
+        // A file copied from read-only media may have kept its attribute.
+        SetFileAttributesA(path, FILE_ATTRIBUTE_NORMAL);
+        if (!DeleteFileA(path) && left[0] == '\0') lstrcpynA(left, path, kPathSize);
     }
-    removed = DeleteUninstallKey(productName) && removed;
-    Show(removed ? kDone : kSomeFilesLeft, productName, MB_OK | MB_ICONINFORMATION);
+    // The entry stays while a file is left, so that the removal can be run again.
+    if (left[0] != '\0') {
+        char text[kMessageSize + kPathSize];
+        snprintf(text, sizeof(text), kSomeFilesLeft, productName, left);
+        MessageBoxA(nullptr, text, kTitle, MB_OK | MB_ICONERROR);
+        return 1;
+    }
+    if (!DeleteUninstallKey(productName)) {
+        Show(kKeyLeft, productName, MB_OK | MB_ICONERROR);
+        return 1;
+    }
+    Show(kDone, productName, MB_OK | MB_ICONINFORMATION);
     // Another component in the same folder still needs the uninstaller.
     if (!shared) HandOverSelfDeletion(location);
-    return removed ? 0 : 1;
+    return 0;
 }
 
 }  // namespace
@@ -222,5 +227,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     if (strncmp(arguments, kFinishSwitch, switchLength) == 0 && arguments[switchLength] == ' ') {
         return Finish(arguments + switchLength + 1);
     }
+    // A setup that was killed is taken back first; its journal may name this component.
+    if (!RecoverAndReport(nullptr, kTitle)) return 1;
     return Uninstall(arguments);
 }

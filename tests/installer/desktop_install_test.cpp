@@ -11,6 +11,7 @@
 #include "app_manager.h"
 #include "desktop_install.h"
 #include "install_description.h"
+#include "install_journal.h"
 #include "install_test_support.h"
 #include "removal.h"
 #include "sync_object.h"
@@ -50,8 +51,49 @@ auto WithMessages(const std::vector<std::string>& messages, Step step) {
     return result;
 }
 
+// A journal for one test: what the steps did stays unless the test rolls it back.
+class TestJournal : public InstallJournal {
+public:
+    TestJournal() { EXPECT_TRUE(Begin()); }
+    ~TestJournal() { Commit(); }
+};
+
+TEST(InstallJournal, OneRunAtATimeAndAKilledRunTakenBackUpToItsLastWholeRecord) {
+    PackageFolders folders;
+    {
+        TestJournal running;
+        EXPECT_EQ(Recovery::kBusy, RecoverKilledRun());
+        InstallJournal second;
+        EXPECT_FALSE(second.Begin());
+    }
+    // A journal as a killed run leaves it: a folder made, a file copied into it, and a record
+    // cut off while it was written, whose action therefore never began.
+    const std::string made = folders.Desktop() + "\\Made";
+    CreateDirectoryA(made.c_str(), nullptr);
+    folders.Write("..\\desktop\\Made\\new.ini", "new");
+    folders.Write("..\\desktop\\old.ini", "the user's");
+    char folder[MAX_PATH];
+    char path[MAX_PATH];
+    ASSERT_TRUE(JournalFolder(folder) && JournalPath(path));
+    CreateDirectoryA(folder, nullptr);
+    const std::string journal = "folder " + made + "\n" + "file " + made + "\\new.ini\n" + "file " +
+                                folders.Desktop() + "\\old.ini";
+    HANDLE file = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, file);
+    DWORD written = 0;
+    WriteFile(file, journal.data(), static_cast<DWORD>(journal.size()), &written, nullptr);
+    CloseHandle(file);
+
+    EXPECT_EQ(Recovery::kTakenBack, RecoverKilledRun());
+    EXPECT_FALSE(Exists(made));
+    EXPECT_EQ("the user's", ReadWholeFile(folders.Desktop() + "\\old.ini"));
+    EXPECT_FALSE(Exists(folder));
+    EXPECT_EQ(Recovery::kNothing, RecoverKilledRun());
+}
+
 TEST(CreateFolderTree, MakesMissingLevelsAndRefusesFiles) {
     PackageFolders folders;
+    TestJournal journal;
     const std::string desktop = folders.Desktop();
     folders.Write("file.txt", "x");
     const struct {
@@ -69,7 +111,7 @@ TEST(CreateFolderTree, MakesMissingLevelsAndRefusesFiles) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(c.result, CreateFolderTree(c.path.c_str()));
+        EXPECT_EQ(c.result, CreateFolderTree(c.path.c_str(), journal));
         if (c.result) {
             EXPECT_TRUE(GetFileAttributesA(c.path.c_str()) & FILE_ATTRIBUTE_DIRECTORY);
         }
@@ -93,7 +135,8 @@ TEST(CopyPackageFiles, CopiesTheUninstallerAndThePresentFilesReplacingOlderOnes)
     folders.Write("..\\desktop\\Tally\\notes.txt", "mine");
 
     ComponentRecord record = Component("Tally", "Tally", target);
-    EXPECT_TRUE(WithMessages({}, [&] { return CopyPackageFiles(record, nullptr); }));
+    TestJournal journal;
+    EXPECT_TRUE(WithMessages({}, [&] { return CopyPackageFiles(record, nullptr, journal); }));
     EXPECT_EQ((Names{"Tally.arm.cab", "Tally.cef.cab", "Tally.ico", "Tally.ini", "Unsetup.exe",
                      "notes.txt"}),
               ListFolder(target));
@@ -105,8 +148,10 @@ TEST(CopyPackageFiles, CopiesTheUninstallerAndThePresentFilesReplacingOlderOnes)
 
 TEST(CopyPackageFiles, FailuresShowTheirMessage) {
     PackageFolders folders;
+    TestJournal journal;
     folders.Write("blocker", "a file where a folder should be");
     const std::string desktop = folders.Desktop();
+    const std::string package = folders.Package();
     const struct {
         const char* name;
         bool uninstaller;
@@ -118,7 +163,12 @@ TEST(CopyPackageFiles, FailuresShowTheirMessage) {
         {"no uninstaller", false, desktop + "\\D", kCannotCopyFiles, {}},
         {"empty target", true, "", kNoInstallDirectory, {}},
         {"target names a file", true, folders.Package() + "\\blocker", kCannotCopyFiles, {}},
-        {"relative target", true, "Relative", kCannotCopyFiles, {}},
+        {"the package's own folder", true, package, kCannotCopyFiles, {"Unsetup.exe", "blocker"}},
+        {"the package's own folder, spelt otherwise",
+         true,
+         desktop + "\\..\\PKG\\.",
+         kCannotCopyFiles,
+         {"Unsetup.exe", "blocker"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -127,13 +177,50 @@ TEST(CopyPackageFiles, FailuresShowTheirMessage) {
         ComponentRecord record = Component("Tally", "Tally", c.target);
         std::vector<std::string> messages;
         if (c.message) messages.push_back(c.message);
-        EXPECT_EQ(c.message == nullptr,
-                  WithMessages(messages, [&] { return CopyPackageFiles(record, nullptr); }));
+        EXPECT_EQ(c.message == nullptr, WithMessages(messages, [&] {
+                      return CopyPackageFiles(record, nullptr, journal);
+                  }));
         if (!c.target.empty()) {
             EXPECT_EQ(c.left, ListFolder(c.target));
         }
     }
     EXPECT_EQ("a file where a folder should be", ReadWholeFile("blocker"));
+    EXPECT_EQ("uninstaller", ReadWholeFile("Unsetup.exe"));
+}
+
+TEST(CopyPackageFiles, ARelativeFolderWithParentPartsIsMadeAbsoluteAndCanonical) {
+    PackageFolders folders;
+    TestJournal journal;
+    folders.Write("Unsetup.exe", "uninstaller");
+    ComponentRecord record = Component("Tally", "Tally", "..\\desktop/Apps\\.\\Tally\\");
+    EXPECT_TRUE(WithMessages({}, [&] { return CopyPackageFiles(record, nullptr, journal); }));
+    const std::string target = folders.Desktop() + "\\Apps\\Tally";
+    EXPECT_STREQ(target.c_str(), record.targetFolder);
+    EXPECT_EQ((Names{"Unsetup.exe"}), ListFolder(target));
+}
+
+TEST(CopyPackageFiles, CopiesFromReadOnlyMediaAreNormalFiles) {
+    PackageFolders folders;
+    TestJournal journal;
+    folders.Write("Unsetup.exe", "uninstaller");
+    folders.Write("Tally.ini", "ini");
+    SetFileAttributesA("Unsetup.exe", FILE_ATTRIBUTE_READONLY);
+    SetFileAttributesA("Tally.ini", FILE_ATTRIBUTE_READONLY);
+    const std::string target = folders.Desktop() + "\\Tally";
+    // An earlier read-only copy is replaced all the same.
+    CreateDirectoryA(target.c_str(), nullptr);
+    folders.Write("..\\desktop\\Tally\\Tally.ini", "old");
+    SetFileAttributesA((target + "\\Tally.ini").c_str(), FILE_ATTRIBUTE_READONLY);
+    ComponentRecord record = Component("Tally", "Tally", target);
+    EXPECT_TRUE(WithMessages({}, [&] { return CopyPackageFiles(record, nullptr, journal); }));
+    for (const char* name : {"Unsetup.exe", "Tally.ini"}) {
+        const std::string path = target + "\\" + name;
+        EXPECT_EQ(0u, GetFileAttributesA(path.c_str()) & FILE_ATTRIBUTE_READONLY) << name;
+        EXPECT_TRUE(DeleteFileA(path.c_str())) << name;
+    }
+    for (const char* name : {"Unsetup.exe", "Tally.ini"}) {
+        SetFileAttributesA(name, FILE_ATTRIBUTE_NORMAL);
+    }
 }
 
 TEST(RegisterUninstall, WritesTheFourValuesAndKeepsOthers) {
@@ -150,7 +237,8 @@ TEST(RegisterUninstall, WritesTheFourValuesAndKeepsOthers) {
         RegCloseKey(key);
     }
     ComponentRecord record = Component(name, "Tally", "C:\\Program Files\\AS\\Tally");
-    EXPECT_TRUE(WithMessages({}, [&] { return RegisterUninstall(record, nullptr); }));
+    TestJournal journal;
+    EXPECT_TRUE(WithMessages({}, [&] { return RegisterUninstall(record, nullptr, journal); }));
     // The stored sizes count the terminators (UninstallValues checks them).
     EXPECT_EQ((Values{
                   {"Publisher", "Q"},
@@ -159,8 +247,32 @@ TEST(RegisterUninstall, WritesTheFourValuesAndKeepsOthers) {
                   {"UninstallString",
                    "\"C:\\Program Files\\AS\\Tally\\Unsetup.exe\" Tally Counter Deluxe"},
                   {"InstallLocation", "C:\\Program Files\\AS\\Tally"},
+                  {"EstimatedSize", "dword:0"},
               }),
               UninstallValues(name));
+    RemoveUninstallKey(name);
+}
+
+TEST(RegisterUninstall, GivesTheListOfProgramsVersionPublisherIconAndSize) {
+    PackageFolders folders;
+    const std::string target = folders.Desktop();
+    folders.Write("..\\desktop\\Tally.ico", "icon");
+    folders.Write("..\\desktop\\Tally.arm.cab", std::string(2000, 'c'));
+    folders.Write("..\\desktop\\Unsetup.exe", std::string(100, 'u'));
+    folders.Write("..\\desktop\\notes.txt", std::string(5000, 'n'));
+    const std::string name = "Tally Listed";
+    RemoveUninstallKey(name);
+    ComponentRecord record = Component(name, "Tally", target);
+    strcpy(record.displayVersion, "2.1");
+    strcpy(record.publisher, "Quillon Software");
+    TestJournal journal;
+    EXPECT_TRUE(WithMessages({}, [&] { return RegisterUninstall(record, nullptr, journal); }));
+    Values values = UninstallValues(name);
+    EXPECT_EQ("2.1", values["DisplayVersion"]);
+    EXPECT_EQ("Quillon Software", values["Publisher"]);
+    EXPECT_EQ(target + "\\Tally.ico", values["DisplayIcon"]);
+    // 2104 bytes of the component's own files, rounded up; the user's file is not counted.
+    EXPECT_EQ("dword:3", values["EstimatedSize"]);
     RemoveUninstallKey(name);
 }
 
@@ -196,8 +308,10 @@ TEST(RegisterUninstall, RefusesWhatWouldNotFitOrBreakTheQuotingWithoutWritingAKe
         ComponentRecord record = Component(c.productName, "Tally", c.targetFolder);
         std::vector<std::string> messages;
         if (!c.written) messages.push_back(kCannotSetRegistry);
-        EXPECT_EQ(c.written,
-                  WithMessages(messages, [&] { return RegisterUninstall(record, nullptr); }));
+        TestJournal journal;
+        EXPECT_EQ(c.written, WithMessages(messages, [&] {
+                      return RegisterUninstall(record, nullptr, journal);
+                  }));
         EXPECT_EQ(c.written, UninstallKeyExists(c.productName));
         if (c.written) {
             char command[kPathSize];
@@ -223,10 +337,12 @@ TEST(InstallComponent, UnselectedDoesNothingAndTwoComponentsShareAFolder) {
     skipped.selected = FALSE;
     for (const char* name : {"One", "Two", "Skipped"}) RemoveUninstallKey(name);
 
+    InstallJournal journal;
+    ASSERT_TRUE(journal.Begin());
     WithMessages({}, [&] {
-        EXPECT_TRUE(InstallComponent(skipped, nullptr, installFolder.c_str()));
-        EXPECT_TRUE(InstallComponent(one, nullptr, installFolder.c_str()));
-        EXPECT_TRUE(InstallComponent(two, nullptr, installFolder.c_str()));
+        EXPECT_TRUE(InstallComponent(skipped, nullptr, installFolder.c_str(), journal));
+        EXPECT_TRUE(InstallComponent(one, nullptr, installFolder.c_str(), journal));
+        EXPECT_TRUE(InstallComponent(two, nullptr, installFolder.c_str(), journal));
         return true;
     });
     const std::string target = folders.Desktop() + "\\Apps";
@@ -238,11 +354,9 @@ TEST(InstallComponent, UnselectedDoesNothingAndTwoComponentsShareAFolder) {
     EXPECT_EQ("\"" + target + "\\Unsetup.exe\" Two", UninstallValues("Two")["UninstallString"]);
     EXPECT_FALSE(UninstallKeyExists("Skipped"));
 
-    // Removing one of them leaves the other's files and the folder.
-    EXPECT_TRUE(RemoveComponent(two, nullptr));
-    EXPECT_EQ((Names{"One.ini"}), ListFolder(target));
-    EXPECT_TRUE(RemoveComponent(one, nullptr));
-    EXPECT_FALSE(Exists(target));
+    // The journal takes both back, and the folders made for them.
+    EXPECT_TRUE(journal.RollBack());
+    EXPECT_FALSE(Exists(folders.Desktop() + "\\Apps"));
     EXPECT_FALSE(UninstallKeyExists("One"));
     EXPECT_FALSE(UninstallKeyExists("Two"));
 }
@@ -254,17 +368,32 @@ TEST(InstallComponent, AnEmptyInstallFolderIsRefusedForEveryComponent) {
         SCOPED_TRACE(subDir);
         ComponentRecord record = Component("Tally", "Tally", "");
         strcpy(record.installSubDir, subDir);
+        TestJournal journal;
         EXPECT_FALSE(WithMessages({kNoInstallDirectory},
-                                  [&] { return InstallComponent(record, nullptr, ""); }));
+                                  [&] { return InstallComponent(record, nullptr, "", journal); }));
         EXPECT_FALSE(UninstallKeyExists("Tally"));
     }
     EXPECT_FALSE(Exists("C:\\Data"));
 }
 
+TEST(InstallComponent, AFolderTooLongForAPathIsACopyFailure) {
+    PackageFolders folders;
+    folders.Write("Unsetup.exe", "uninstaller");
+    const std::string installFolder = folders.Desktop() + "\\" + std::string(200, 'l');
+    ComponentRecord record = Component("Tally", "Tally", "");
+    strcpy(record.installSubDir, std::string(80, 's').c_str());
+    TestJournal journal;
+    EXPECT_FALSE(WithMessages({kCannotCopyFiles}, [&] {
+        return InstallComponent(record, nullptr, installFolder.c_str(), journal);
+    }));
+    EXPECT_FALSE(UninstallKeyExists("Tally"));
+}
+
 TEST(DeletePackageFiles, DeletesOnlyThePackageFilesAndTheUninstaller) {
     PackageFolders folders;
     const std::string target = folders.Desktop() + "\\Parent\\Tally";
-    ASSERT_TRUE(CreateFolderTree(target.c_str()));
+    TestJournal journal;
+    ASSERT_TRUE(CreateFolderTree(target.c_str(), journal));
     for (const char* name : {"Tally.arm.cab", "Tally.mips.cab", "Tally.ini", "Unsetup.exe",
                              "Tally.txt", "Other.ini"}) {
         folders.Write("..\\desktop\\Parent\\Tally\\" + std::string(name), "x");
@@ -285,7 +414,8 @@ TEST(DeletePackageFiles, DeletesOnlyThePackageFilesAndTheUninstaller) {
 TEST(DeletePackageFiles, NeverLeavesTheComponentFolder) {
     PackageFolders folders;
     const std::string target = folders.Desktop() + "\\Tally";
-    ASSERT_TRUE(CreateFolderTree(target.c_str()));
+    TestJournal journal;
+    ASSERT_TRUE(CreateFolderTree(target.c_str(), journal));
     folders.Write("..\\desktop\\x.ini", "outside");
     folders.Write("..\\desktop\\Unsetup.exe", "outside");
     folders.Write("..\\desktop\\Tally\\Unsetup.exe", "inside");
@@ -421,8 +551,12 @@ TEST(DisableSyncObject, ANewObjectIsDisabledEverywhereAndUnopenablePartnershipsS
     MakePartnership("0000A002");
     // 0000A003 is listed but cannot be opened; 0xFFFFFFFF names no partnership.
     SetPartnerships({0xA001, 0xFFFFFFFF, 0xA003, 0xA002});
-    WithMessages({}, [] {
-        DisableSyncObject("Tally Sync");
+    // One partnership had a store for the object before.
+    SetCeUtilString(Partnership("0000A002"), "Store", "Old Store");
+    InstallJournal journal;
+    ASSERT_TRUE(journal.Begin());
+    WithMessages({}, [&] {
+        DisableSyncObject("Tally Sync", journal);
         return true;
     });
     ExpectDisabled(std::string("Root9\\") + kObject);
@@ -430,6 +564,16 @@ TEST(DisableSyncObject, ANewObjectIsDisabledEverywhereAndUnopenablePartnershipsS
     ExpectDisabled(Partnership("0000A002"));
     EXPECT_FALSE(CeUtilKeyExists("Root3\\0000A003"));
     EXPECT_FALSE(CeUtilKeyExists("Root3\\FFFFFFFF"));
+
+    // Taken back, every setting is as it was.
+    EXPECT_TRUE(journal.RollBack());
+    for (const std::string& object :
+         {std::string("Root9\\") + kObject, Partnership("0000A001"), Partnership("0000A002")}) {
+        SCOPED_TRACE(object);
+        EXPECT_EQ(object == Partnership("0000A002") ? "Old Store" : "",
+                  CeUtilString(object, "Store"));
+        EXPECT_EQ(-1, CeUtilDword(object, "Disabled"));
+    }
     ClearCeUtilStore();
 }
 
@@ -439,7 +583,8 @@ TEST(DisableSyncObject, AnObjectWithAStoreIsLeftAlone) {
     MakePartnership("0000A001");
     SetPartnerships({0xA001});
     SetCeUtilString(std::string("Root9\\") + kObject, "Store", "Tally Store");
-    DisableSyncObject("Tally Sync");
+    TestJournal journal;
+    DisableSyncObject("Tally Sync", journal);
     EXPECT_EQ("Tally Store", CeUtilString(std::string("Root9\\") + kObject, "Store"));
     EXPECT_EQ(-1, CeUtilDword(std::string("Root9\\") + kObject, "Disabled"));
     EXPECT_FALSE(CeUtilKeyExists(Partnership("0000A001")));
@@ -450,16 +595,17 @@ TEST(DisableSyncObject, SilentWithoutCeUtilOrOneOfItsFunctionsAndForNamesThatDoN
     ClearCeUtilStore();
     MakePartnership("0000A001");
     SetPartnerships({0xA001});
-    WithMessages({}, [] {
+    TestJournal journal;
+    WithMessages({}, [&] {
         UseCeUtil(CeUtil::kAbsent);
-        DisableSyncObject("Tally Sync");
+        DisableSyncObject("Tally Sync", journal);
         // All seven functions or none is used.
         UseCeUtil(CeUtil::kWithoutEnumProfiles);
-        DisableSyncObject("Tally Sync");
+        DisableSyncObject("Tally Sync", journal);
         UseCeUtil(CeUtil::kStandIn);
         // 222 characters fit behind the partnership path in 256 bytes; 223 do not.
-        DisableSyncObject(std::string(222, 'f').c_str());
-        DisableSyncObject(std::string(223, 'g').c_str());
+        DisableSyncObject(std::string(222, 'f').c_str(), journal);
+        DisableSyncObject(std::string(223, 'g').c_str(), journal);
         return true;
     });
     EXPECT_FALSE(CeUtilKeyExists(std::string("Root9\\") + kObject));

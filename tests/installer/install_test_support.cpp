@@ -1,6 +1,7 @@
 #include "install_test_support.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "ceutil_store.h"
 #include "desktop_install.h"
@@ -126,6 +127,10 @@ std::map<std::string, std::string> UninstallValues(const std::string& productNam
                           reinterpret_cast<BYTE*>(data), &dataSize) != ERROR_SUCCESS) {
             break;
         }
+        if (type == REG_DWORD && dataSize == sizeof(DWORD)) {
+            values[name] = "dword:" + std::to_string(*reinterpret_cast<DWORD*>(data));
+            continue;
+        }
         // The stored size counts the terminator.
         if (type != REG_SZ || dataSize == 0 || data[dataSize - 1] != '\0') {
             values[name] = "<not a terminated string>";
@@ -230,4 +235,86 @@ std::string WaitForRecord(const std::string& file, DWORD timeoutMs) {
         Sleep(20);
     }
     return ReadWholeFile(file);
+}
+
+std::string BuildFolder() { return ParentOf(OwnFolder()); }
+
+namespace {
+
+struct ProcessWindow {
+    DWORD processId;
+    const char* caption;
+    HWND found = nullptr;
+};
+
+}  // namespace
+
+HWND WaitForDialogOf(DWORD processId, const char* caption, DWORD timeoutMs) {
+    ProcessWindow search{processId, caption};
+    const DWORD start = GetTickCount();
+    for (;;) {
+        EnumWindows(
+            [](HWND window, LPARAM data) -> BOOL {
+                auto* s = reinterpret_cast<ProcessWindow*>(data);
+                DWORD owner = 0;
+                GetWindowThreadProcessId(window, &owner);
+                char className[32];
+                GetClassNameA(window, className, sizeof(className));
+                if (owner != s->processId || strcmp(className, "#32770") != 0 ||
+                    !IsWindowVisible(window) || !IsWindowEnabled(window) ||
+                    WindowText(window) != s->caption) {
+                    return TRUE;
+                }
+                s->found = window;
+                return FALSE;
+            },
+            reinterpret_cast<LPARAM>(&search));
+        if (search.found || GetTickCount() - start >= timeoutMs) return search.found;
+        Sleep(20);
+    }
+}
+
+bool WaitUntilGone(const std::string& path, DWORD timeoutMs) {
+    const DWORD start = GetTickCount();
+    while (Exists(path)) {
+        if (GetTickCount() - start > timeoutMs) return false;
+        Sleep(50);
+    }
+    return true;
+}
+
+Process::Process(const std::string& program, std::string commandLine, const std::string& folder) {
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof(startup);
+    started_ = CreateProcessA(program.empty() ? nullptr : program.c_str(), &commandLine[0], nullptr,
+                              nullptr, FALSE, 0, nullptr, folder.empty() ? nullptr : folder.c_str(),
+                              &startup, &info_);
+}
+
+Process::~Process() {
+    if (!started_) return;
+    if (WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT)
+        TerminateProcess(info_.hProcess, 99);
+    CloseHandle(info_.hThread);
+    CloseHandle(info_.hProcess);
+}
+
+bool Process::Press(const char* caption, int button, std::string* text) {
+    HWND dialog = WaitForDialogOf(Id(), caption);
+    if (!dialog) return false;
+    if (text) *text = MessageBoxText(dialog);
+    PostMessageA(dialog, WM_COMMAND, button, 0);
+    // The same dialog must not be found again before it has gone.
+    const DWORD start = GetTickCount();
+    while (IsWindow(dialog) && IsWindowVisible(dialog) && GetTickCount() - start < 10000) {
+        Sleep(20);
+    }
+    return true;
+}
+
+long Process::ExitCode() {
+    if (!started_ || WaitForSingleObject(info_.hProcess, 20000) != WAIT_OBJECT_0) return -1;
+    DWORD code = 0;
+    GetExitCodeProcess(info_.hProcess, &code);
+    return static_cast<long>(code);
 }

@@ -32,7 +32,7 @@ std::vector<std::string> ListTree(const std::string& folder);
 std::string ReadWholeFile(const std::string& path);
 bool Exists(const std::string& path);
 
-// The string values of a component's Uninstall key by name; empty
+// The string values of a component's Uninstall key by name ("dword:<n>" for a number); empty
 // when the key does not exist.
 std::map<std::string, std::string> UninstallValues(const std::string& productName);
 bool UninstallKeyExists(const std::string& productName);
@@ -56,3 +56,34 @@ void SetCeUtilString(const std::string& keyPath, const std::string& name, const 
 void RecordAppManagerTo(const std::string& file);
 // Waits (bounded) for the stand-in's record; empty when none came.
 std::string WaitForRecord(const std::string& file, DWORD timeoutMs = 10000);
+
+// The build folder (the parent of the test programs' folder).
+std::string BuildFolder();
+
+// The visible, enabled dialog of the process with this caption; waits for it (bounded; a
+// timeout of 0 looks once).
+HWND WaitForDialogOf(DWORD processId, const char* caption, DWORD timeoutMs = 20000);
+// Waits (bounded) until nothing is at path any more.
+bool WaitUntilGone(const std::string& path, DWORD timeoutMs = 20000);
+
+// A program started on its own; ended when the object goes, if it still runs.
+class Process {
+public:
+    Process(const std::string& program, std::string commandLine, const std::string& folder);
+    ~Process();
+    Process(const Process&) = delete;
+    Process& operator=(const Process&) = delete;
+
+    bool Started() const { return started_; }
+    DWORD Id() const { return info_.dwProcessId; }
+    HANDLE Handle() const { return info_.hProcess; }
+    // Presses button on the process's dialog with this caption and waits until the dialog has
+    // gone; false when none came.
+    bool Press(const char* caption, int button, std::string* text = nullptr);
+    // The exit code, after waiting (bounded) for the end; -1 when it did not end.
+    long ExitCode();
+
+private:
+    PROCESS_INFORMATION info_ = {};
+    bool started_ = false;
+};

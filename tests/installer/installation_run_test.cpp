@@ -14,6 +14,7 @@
 #include "desktop_install.h"
 #include "install_app.h"
 #include "install_description.h"
+#include "install_journal.h"
 #include "install_test_support.h"
 #include "resource.h"
 #include "test_support.h"
@@ -22,14 +23,6 @@ namespace {
 
 using Names = std::vector<std::string>;
 using Values = std::map<std::string, std::string>;
-
-std::string ParentOf(const std::string& path) { return path.substr(0, path.rfind('\\')); }
-
-std::string BuildFolder() {
-    char self[MAX_PATH];
-    GetModuleFileNameA(nullptr, self, MAX_PATH);
-    return ParentOf(ParentOf(self));
-}
 
 // A package folder, an ActiveSync folder whose App Paths entry names the Application Manager
 // (the stand-in, or a file that is not there), and the stand-in's record file.
@@ -146,7 +139,8 @@ TEST(InstallationRun, InstallsTheSelectedComponentsAndHandsThemOver) {
     EXPECT_EQ((Values{{"DisplayName", "Tally for PPC"},
                       {"UninstallString", "\"" + apps + "\\Unsetup.exe\" Tally Program"},
                       {"InstallLocation", apps},
-                      {"FileRoot", "Alpha"}}),
+                      {"FileRoot", "Alpha"},
+                      {"EstimatedSize", "dword:1"}}),
               UninstallValues("Tally Program"));
     EXPECT_FALSE(UninstallKeyExists("Tally Skins"));
     EXPECT_EQ(apps + "\\Sounds\\Deep\\Er", UninstallValues("Tally Sounds")["InstallLocation"]);
@@ -169,7 +163,8 @@ TEST(InstallationRun, ASecondComponentThatFailsTakesBackItselfAndTheFirstOnly) {
         desktop.folders.Write(name, "new");
     }
     // The third was installed before and is never touched.
-    ASSERT_TRUE(CreateFolderTree((desktop.Apps() + "\\C").c_str()));
+    ASSERT_TRUE(CreateDirectoryA(desktop.Apps().c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryA((desktop.Apps() + "\\C").c_str(), nullptr));
     desktop.folders.Write("..\\ActiveSync\\Apps\\C\\Three.ini", "earlier");
     HKEY key;
     std::string path = std::string(kUninstallKey) + "\\Tally Three";
@@ -218,6 +213,48 @@ TEST(InstallationRun, CancellingTheWizardWritesNothing) {
     EXPECT_EQ("", WaitForRecord(desktop.Record(), 500));
 }
 
+TEST(InstallationRun, ASecondRunInstallsIntoTheFolderOfTheFirst) {
+    Desktop desktop;
+    const std::vector<ComponentIni> components = {{"Tally One", "One", ""},
+                                                  {"Tally Two", "Two", "Extras"}};
+    RemoveKeys(components);
+    desktop.folders.Write("Install.ini", InstallIni(components));
+    desktop.folders.Write("One.ini", "one");
+    desktop.folders.Write("Two.ini", "two");
+    // The first run went to a folder of the user's choice.
+    const std::string chosen = desktop.folders.Root() + "\\Tally Test";
+    {
+        InstallJournal journal;
+        ASSERT_TRUE(journal.Begin());
+        ComponentRecord record = {};
+        strcpy(record.productName, "Tally One");
+        strcpy(record.productDesc, "Tally One");
+        strcpy(record.fileRoot, "One");
+        strcpy(record.targetFolder, chosen.c_str());
+        record.selected = TRUE;
+        ASSERT_TRUE(CopyPackageFiles(record, nullptr, journal));
+        ASSERT_TRUE(RegisterUninstall(record, nullptr, journal));
+        journal.Commit();
+    }
+    std::vector<DriverStep> steps = ThroughTheWizard(2);
+    steps[2] = {"Choose Destination Directory", [&](HWND page) {
+                    // The page may shorten the folder with an ellipsis before its last part.
+                    const std::string shown = ItemText(page, IDC_DESTINATION_PATH);
+                    if (shown.size() < 11 || shown.substr(shown.size() - 11) != "\\Tally Test") {
+                        StepFailed("the page starts at " + ItemText(page, IDC_DESTINATION_PATH));
+                    }
+                    PressButton(page, IDOK);
+                    return true;
+                }};
+    RunInstaller(steps);
+    EXPECT_EQ(
+        (Names{"Extras\\", "Extras\\Two.ini", "Extras\\Unsetup.exe", "One.ini", "Unsetup.exe"}),
+        ListTree(chosen));
+    EXPECT_FALSE(Exists(desktop.Apps()));
+    EXPECT_EQ(chosen + "\\Extras", UninstallValues("Tally Two")["InstallLocation"]);
+    RemoveKeys(components);
+}
+
 TEST(InstallationRun, HostileValuesAreRefusedWithNothingLeftOnTheDesktop) {
     const struct {
         const char* name;
@@ -257,92 +294,6 @@ TEST(InstallationRun, HostileValuesAreRefusedWithNothingLeftOnTheDesktop) {
 
 // --- setup.exe and Unsetup.exe as programs of their own ---
 
-struct ProcessWindow {
-    DWORD processId;
-    const char* caption;
-    HWND found = nullptr;
-};
-
-// The visible, enabled dialog of the process with this caption; waits for it (bounded).
-HWND WaitForDialogOf(DWORD processId, const char* caption, DWORD timeoutMs = 20000) {
-    ProcessWindow search{processId, caption};
-    const DWORD start = GetTickCount();
-    while (!search.found && GetTickCount() - start < timeoutMs) {
-        EnumWindows(
-            [](HWND window, LPARAM data) -> BOOL {
-                auto* s = reinterpret_cast<ProcessWindow*>(data);
-                DWORD owner = 0;
-                GetWindowThreadProcessId(window, &owner);
-                char className[32];
-                GetClassNameA(window, className, sizeof(className));
-                if (owner != s->processId || strcmp(className, "#32770") != 0 ||
-                    !IsWindowVisible(window) || !IsWindowEnabled(window) ||
-                    WindowText(window) != s->caption) {
-                    return TRUE;
-                }
-                s->found = window;
-                return FALSE;
-            },
-            reinterpret_cast<LPARAM>(&search));
-        if (!search.found) Sleep(20);
-    }
-    return search.found;
-}
-
-class Process {
-public:
-    Process(const std::string& program, std::string commandLine, const std::string& folder) {
-        STARTUPINFOA startup = {};
-        startup.cb = sizeof(startup);
-        started_ = CreateProcessA(program.empty() ? nullptr : program.c_str(), &commandLine[0],
-                                  nullptr, nullptr, FALSE, 0, nullptr,
-                                  folder.empty() ? nullptr : folder.c_str(), &startup, &info_);
-    }
-    ~Process() {
-        if (!started_) return;
-        if (WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT) {
-            TerminateProcess(info_.hProcess, 99);
-        }
-        CloseHandle(info_.hThread);
-        CloseHandle(info_.hProcess);
-    }
-    bool Started() const { return started_; }
-    DWORD Id() const { return info_.dwProcessId; }
-    // Presses button on the process's dialog with this caption; false when none came.
-    bool Press(const char* caption, int button, std::string* text = nullptr) {
-        HWND dialog = WaitForDialogOf(Id(), caption);
-        if (!dialog) return false;
-        if (text) *text = MessageBoxText(dialog);
-        PostMessageA(dialog, WM_COMMAND, button, 0);
-        // The same dialog must not be found again before it has gone.
-        const DWORD start = GetTickCount();
-        while (IsWindow(dialog) && IsWindowVisible(dialog) && GetTickCount() - start < 10000) {
-            Sleep(20);
-        }
-        return true;
-    }
-    // The exit code, after waiting (bounded) for the end; -1 when it did not end.
-    long ExitCode() {
-        if (!started_ || WaitForSingleObject(info_.hProcess, 20000) != WAIT_OBJECT_0) return -1;
-        DWORD code = 0;
-        GetExitCodeProcess(info_.hProcess, &code);
-        return static_cast<long>(code);
-    }
-
-private:
-    PROCESS_INFORMATION info_ = {};
-    bool started_ = false;
-};
-
-bool WaitUntilGone(const std::string& path, DWORD timeoutMs = 20000) {
-    const DWORD start = GetTickCount();
-    while (Exists(path)) {
-        if (GetTickCount() - start > timeoutMs) return false;
-        Sleep(50);
-    }
-    return true;
-}
-
 TEST(SamplePackage, SetupInstallsItAndItsUninstallStringsTakeItAllBack) {
     Desktop desktop;
     const std::string package = BuildFolder() + "\\package";
@@ -372,7 +323,9 @@ TEST(SamplePackage, SetupInstallsItAndItsUninstallStringsTakeItAllBack) {
     for (const char* name : {"Tallomat", "Tallomat Skins"}) {
         SCOPED_TRACE(name);
         Values values = UninstallValues(name);
-        ASSERT_EQ(4u, values.size());
+        ASSERT_EQ(7u, values.size());
+        EXPECT_EQ("1.0", values["DisplayVersion"]);
+        EXPECT_EQ("Quillon Software", values["Publisher"]);
         Process unsetup("", values["UninstallString"], "");
         ASSERT_TRUE(unsetup.Started()) << values["UninstallString"];
         std::string question;
@@ -386,6 +339,100 @@ TEST(SamplePackage, SetupInstallsItAndItsUninstallStringsTakeItAllBack) {
     }
     EXPECT_TRUE(WaitUntilGone(folder)) << "left: " << ListTree(folder).size() << " entries";
     EXPECT_EQ(Names{}, ListTree(desktop.ActiveSync() + "\\Tallomat"));
+}
+
+TEST(SamplePackage, AnInstallDirUpALevelIsInstalledCanonicalAndRemovedWhole) {
+    Desktop desktop;
+    const std::vector<ComponentIni> components = {{"Tally Up", "Up", ""}};
+    RemoveKeys(components);
+    desktop.folders.Write("Install.ini",
+                          "[Installer]\r\nProductTitle=Tally\r\n"
+                          "InstallDir=..\\Up Here\r\nProductName=Tally Up\r\n"
+                          "FileRoot=Up\r\n");
+    desktop.folders.Write("Up.ini", "up");
+    CopyFileA((BuildFolder() + "\\bin\\Unsetup.exe").c_str(), "Unsetup.exe", FALSE);
+    RunInstaller(ThroughTheWizard(1));
+    const std::string folder = desktop.folders.Root() + "\\Up Here";
+    Values values = UninstallValues("Tally Up");
+    EXPECT_EQ(folder, values["InstallLocation"]);
+
+    Process unsetup("", values["UninstallString"], "");
+    ASSERT_TRUE(unsetup.Started());
+    ASSERT_TRUE(unsetup.Press("Uninstall", IDYES));
+    std::string done;
+    ASSERT_TRUE(unsetup.Press("Uninstall", IDOK, &done));
+    EXPECT_EQ("Tally Up was removed from this computer.", done);
+    EXPECT_EQ(0, unsetup.ExitCode());
+    EXPECT_FALSE(UninstallKeyExists("Tally Up"));
+    EXPECT_TRUE(WaitUntilGone(folder));
+}
+
+TEST(Unsetup, KeepsTheEntryAndSaysWhatIsLeftWhileAFileCannotBeDeleted) {
+    PackageFolders folders;
+    const std::string own = folders.Desktop() + "\\Own";
+    CreateDirectoryA(own.c_str(), nullptr);
+    const std::string unsetup = own + "\\Unsetup.exe";
+    ASSERT_TRUE(CopyFileA((BuildFolder() + "\\bin\\Unsetup.exe").c_str(), unsetup.c_str(), FALSE));
+    folders.Write("..\\desktop\\Own\\Tally.arm.cab", "cab");
+    folders.Write("..\\desktop\\Own\\Tally.ini", "ini");
+    // Copied from read-only media by an earlier setup.
+    SetFileAttributesA((own + "\\Tally.arm.cab").c_str(), FILE_ATTRIBUTE_READONLY);
+    RemoveUninstallKey("Tally");
+    {
+        InstallJournal journal;
+        ASSERT_TRUE(journal.Begin());
+        ComponentRecord record = {};
+        strcpy(record.productName, "Tally");
+        strcpy(record.productDesc, "Tally");
+        strcpy(record.fileRoot, "Tally");
+        strcpy(record.targetFolder, own.c_str());
+        ASSERT_TRUE(RegisterUninstall(record, nullptr, journal));
+        journal.Commit();
+    }
+    // A program holds the .ini file open.
+    HANDLE held = CreateFileA((own + "\\Tally.ini").c_str(), GENERIC_READ, 0, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, held);
+    {
+        Process process(unsetup, "\"" + unsetup + "\" Tally", "");
+        std::string text;
+        ASSERT_TRUE(process.Press("Uninstall", IDYES));
+        ASSERT_TRUE(process.Press("Uninstall", IDOK, &text));
+        EXPECT_NE(std::string::npos, text.find(own + "\\Tally.ini")) << text;
+        EXPECT_EQ(1, process.ExitCode());
+    }
+    EXPECT_TRUE(UninstallKeyExists("Tally"));
+    EXPECT_FALSE(Exists(own + "\\Tally.arm.cab"));
+    CloseHandle(held);
+    // Once the file is free the entry removes the rest.
+    {
+        Process process(unsetup, "\"" + unsetup + "\" Tally", "");
+        ASSERT_TRUE(process.Press("Uninstall", IDYES));
+        ASSERT_TRUE(process.Press("Uninstall", IDOK));
+        EXPECT_EQ(0, process.ExitCode());
+    }
+    EXPECT_FALSE(UninstallKeyExists("Tally"));
+    EXPECT_TRUE(WaitUntilGone(own));
+}
+
+TEST(Unsetup, AProductNameCannotForgeTheFinishingHandOver) {
+    PackageFolders folders;
+    const std::string own = folders.Desktop() + "\\Own";
+    const std::string other = folders.Desktop() + "\\Other";
+    CreateDirectoryA(own.c_str(), nullptr);
+    CreateDirectoryA(other.c_str(), nullptr);
+    const std::string unsetup = own + "\\Unsetup.exe";
+    ASSERT_TRUE(CopyFileA((BuildFolder() + "\\bin\\Unsetup.exe").c_str(), unsetup.c_str(), FALSE));
+    folders.Write("..\\desktop\\Other\\Unsetup.exe", "another component's uninstaller");
+    std::string forward = other;
+    for (char& ch : forward) ch = ch == '\\' ? '/' : ch;
+    // What the system runs for a component whose ProductName is "/finish 1 <other folder>".
+    Process process(unsetup, "\"" + unsetup + "\" /finish 1 " + forward, "");
+    std::string text;
+    ASSERT_TRUE(process.Press("Uninstall", IDOK, &text));
+    EXPECT_NE(std::string::npos, text.find("is not installed")) << text;
+    EXPECT_EQ(1, process.ExitCode());
+    EXPECT_EQ("another component's uninstaller", ReadWholeFile(other + "\\Unsetup.exe"));
 }
 
 TEST(Unsetup, RefusesAMissingKeyAndKeysThatLeadOutsideItsFolder) {
@@ -420,7 +467,10 @@ TEST(Unsetup, RefusesAMissingKeyAndKeysThatLeadOutsideItsFolder) {
             strcpy(record.productDesc, c.name);
             strcpy(record.fileRoot, c.fileRoot);
             strcpy(record.targetFolder, (folders.Desktop() + "\\" + c.location).c_str());
-            ASSERT_TRUE(RegisterUninstall(record, nullptr));
+            InstallJournal journal;
+            ASSERT_TRUE(journal.Begin());
+            ASSERT_TRUE(RegisterUninstall(record, nullptr, journal));
+            journal.Commit();
         }
         Process process(unsetup, "\"" + unsetup + "\" " + c.name, "");
         std::string text;

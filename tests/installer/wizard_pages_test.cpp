@@ -11,10 +11,12 @@
 #include <vector>
 
 #include "components_page.h"
+#include "destination_page.h"
 #include "info_page.h"
 #include "install_description.h"
 #include "resource.h"
 #include "setup_wizard.h"
+#include "text_format.h"
 #include "test_support.h"
 
 namespace {
@@ -365,6 +367,81 @@ TEST(DestinationPage, ALongFolderIsShownShortenedAndUsedWhole) {
         ExpectNoFailures(driver);
         EXPECT_EQ(folder, description->installFolder);
     }
+}
+
+TEST(DestinationPage, NextRefusesAFolderThatCannotBeMadeNamingIt) {
+    TempFolder folder;
+    folder.WriteFile("file.txt", "x");
+    const std::string package = folder.Path();
+    const struct {
+        const char* name;
+        std::string folder;
+        const char* format;
+    } cases[] = {
+        {"a drive letter doubled", "CC:\\Tally Test\\Sub", kFolderCannotBeMade},
+        {"a drive that is not there", "Q:\\Tally", kFolderCannotBeMade},
+        {"a character no path holds", "C:\\Tally|Test", kFolderCannotBeMade},
+        {"below a file", package + "\\file.txt\\Tally", kFolderCannotBeMade},
+        {"the package's own folder", package, kPackageFolderChosen},
+        {"the package's own folder, spelt otherwise", package + "\\Sub\\..\\.",
+         kPackageFolderChosen},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto description = Describe("Tallomat", {{"Tally", 1}}, "", c.folder);
+        char message[MAX_PATH + 256];
+        FormatWithTitle(message, sizeof(message), c.format,
+                        c.format == kPackageFolderChosen ? package.c_str() : c.folder.c_str());
+        DialogDriver driver({
+            Press(kWelcome, IDOK),
+            Press(kLicence, IDOK),
+            Press(kDestination, IDOK),
+            ExpectMessage(message),
+            Press(kDestination, IDCANCEL, true),
+            Press(kExit, IDCANCEL),
+        });
+        EXPECT_FALSE(RunWizardOver(*description));
+        ExpectNoFailures(driver);
+        EXPECT_EQ(c.folder, description->installFolder);
+    }
+}
+
+TEST(DestinationPage, NextTakesTheFolderAbsoluteAndCanonical) {
+    TempFolder folder;
+    auto description = Describe("Tallomat", {{"Tally", 1}}, "", "Sub\\..\\Tally Test/Deep\\");
+    DialogDriver driver({Press(kWelcome, IDOK), Press(kLicence, IDOK), Press(kDestination, IDOK),
+                         Press(kFinish, IDOK)});
+    EXPECT_TRUE(RunWizardOver(*description));
+    ExpectNoFailures(driver);
+    EXPECT_EQ(folder.Path() + "\\Tally Test\\Deep", description->installFolder);
+}
+
+// The licence and the message file open at their top, with nothing selected.
+TEST(WizardPages, TextPagesOpenAtTheirTopWithNothingSelected) {
+    TempFolder folder;
+    std::string text;
+    for (int line = 1; line <= 80; ++line) text += "Line " + std::to_string(line) + "\r\n";
+    folder.WriteFile("ReadMe.txt", text);
+    auto description = Describe("Tallomat", {{"Tally", 1}}, "ReadMe.txt");
+    auto atTop = [](int control) {
+        return [control](HWND page) {
+            DWORD start = 1;
+            DWORD end = 1;
+            SendDlgItemMessageA(page, control, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                                reinterpret_cast<LPARAM>(&end));
+            if (start != 0 || end != 0) {
+                StepFailed("selected " + std::to_string(start) + " to " + std::to_string(end));
+            }
+            if (SendDlgItemMessageA(page, control, EM_GETFIRSTVISIBLELINE, 0, 0) != 0) {
+                StepFailed("not at the top");
+            }
+        };
+    };
+    DialogDriver driver({Check(kWelcome, [](HWND) {}), Check(kInfo, atTop(IDC_INFO_TEXT)),
+                         Check(kLicence, atTop(IDC_LICENCE_TEXT)), Press(kDestination, IDCANCEL),
+                         Press(kExit, IDCANCEL)});
+    EXPECT_FALSE(RunWizardOver(*description));
+    ExpectNoFailures(driver);
 }
 
 // Opens the chooser from the destination page and gives its dialog to steps.

@@ -1,6 +1,7 @@
 // setup_pilot.exe: plays the user for `make run-setup`, from outside the program it drives.
 //   setup_pilot wait CAPTION           waits for a shown, enabled dialog with this caption
 //   setup_pilot press CAPTION BUTTON   waits for it, presses the button, waits for it to go
+//   setup_pilot click CAPTION BUTTON   waits for it and presses the button (it may stay)
 //   setup_pilot uninstall PRODUCTNAME  starts the component's "UninstallString" as the system
 //                                      does, and prints it
 // Each waits at most 30 seconds and ends with 1 when the dialog did not come.
@@ -75,7 +76,7 @@ int Uninstall(const char* productName) {
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        fprintf(stderr, "usage: setup_pilot wait|press|uninstall CAPTION [BUTTON]\n");
+        fprintf(stderr, "usage: setup_pilot wait|press|click|uninstall CAPTION [BUTTON]\n");
         return 2;
     }
     const std::string verb = argv[1];
@@ -85,7 +86,9 @@ int main(int argc, char** argv) {
         fprintf(stderr, "setup_pilot: no \"%s\"\n", argv[2]);
         return 1;
     }
-    if (verb == "press" && argc > 3) {
+    if (verb == "click" && argc > 3) {
+        PostMessageA(dialog, WM_COMMAND, atoi(argv[3]), 0);
+    } else if (verb == "press" && argc > 3) {
         PostMessageA(dialog, WM_COMMAND, atoi(argv[3]), 0);
         const DWORD start = GetTickCount();
         while (IsWindow(dialog) && IsWindowVisible(dialog) && GetTickCount() - start < 30000) {

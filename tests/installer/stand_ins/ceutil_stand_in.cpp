@@ -86,6 +86,21 @@ __declspec(dllexport) HRESULT WINAPI CeSvcSetDword(CeSvcHandle handle, LPCSTR na
                : kFailed;
 }
 
+__declspec(dllexport) HRESULT WINAPI CeSvcGetDword(CeSvcHandle handle, LPCSTR name, DWORD* value) {
+    DWORD type = 0;
+    DWORD size = sizeof(*value);
+    if (RegQueryValueExA(static_cast<HKEY>(handle), name, nullptr, &type,
+                         reinterpret_cast<BYTE*>(value), &size) != ERROR_SUCCESS ||
+        type != REG_DWORD) {
+        return kFailed;
+    }
+    return S_OK;
+}
+
+__declspec(dllexport) HRESULT WINAPI CeSvcDeleteVal(CeSvcHandle handle, LPCSTR name) {
+    return RegDeleteValueA(static_cast<HKEY>(handle), name) == ERROR_SUCCESS ? S_OK : kFailed;
+}
+
 // Built a second time without this function, as a CEUTIL that lacks one of the seven.
 #ifndef TALLOMAT_CEUTIL_WITHOUT_ENUM_PROFILES
 // The enumeration handle is the partnership list's key, opened by the first call and closed
