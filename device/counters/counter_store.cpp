@@ -299,33 +299,50 @@ DWORD ReadCounterById(CEOID id, CounterRecord* record) {
     return ReadCurrentCounter(record);
 }
 
-DWORD WriteCounter(CEOID id, const CounterRecord& record, WORD oldPosition, BOOL renumber) {
-    WCHAR name[kCounterNameLength];
-    WCHAR image[kCounterFileLength];
-    WCHAR sound[kCounterFileLength];
-    FieldText(record.name, kCounterNameLength, name);
-    FieldText(record.image, kCounterFileLength, image);
-    FieldText(record.sound, kCounterFileLength, sound);
+namespace {
 
-    CEPROPVAL props[kPropertyCount] = {};
-    props[0].propid = kFlagsProperty;
-    props[0].val.ulVal = BuildCounterFlags(record);
-    props[1].propid = kValueProperty;
-    props[1].val.iVal = record.value;
-    props[2].propid = kNameProperty;
-    props[2].val.lpwstr = name;
-    props[3].propid = kImageProperty;
-    props[3].val.lpwstr = image;
-    props[4].propid = kSoundProperty;
-    props[4].val.lpwstr = sound;
-    props[5].propid = kResetValueProperty;
-    props[5].val.iVal = record.resetValue;
-    props[6].propid = kPositionProperty;
-    props[6].val.uiVal = record.position;
-    props[7].propid = kHardwareKeyProperty;
-    props[7].val.uiVal = record.hardwareKey;
-    DWORD result =
-        CeWriteRecordProps(counterDatabase, id, kPropertyCount, props) ? 0 : GetLastError();
+// Every property of a counter as CeWriteRecordProps takes them, its texts cut to their fields.
+class CounterProperties {
+public:
+    explicit CounterProperties(const CounterRecord& record) {
+        FieldText(record.name, kCounterNameLength, name_);
+        FieldText(record.image, kCounterFileLength, image_);
+        FieldText(record.sound, kCounterFileLength, sound_);
+        props_[0].propid = kPositionProperty;
+        props_[0].val.uiVal = record.position;
+        props_[1].propid = kNameProperty;
+        props_[1].val.lpwstr = name_;
+        props_[2].propid = kImageProperty;
+        props_[2].val.lpwstr = image_;
+        props_[3].propid = kSoundProperty;
+        props_[3].val.lpwstr = sound_;
+        props_[4].propid = kValueProperty;
+        props_[4].val.iVal = record.value;
+        props_[5].propid = kResetValueProperty;
+        props_[5].val.iVal = record.resetValue;
+        props_[6].propid = kFlagsProperty;
+        props_[6].val.ulVal = BuildCounterFlags(record);
+        props_[7].propid = kHardwareKeyProperty;
+        props_[7].val.uiVal = record.hardwareKey;
+    }
+    CounterProperties(const CounterProperties&) = delete;  // the texts are pointed at
+    CounterProperties& operator=(const CounterProperties&) = delete;
+
+    CEOID Write(CEOID id) {
+        return CeWriteRecordProps(counterDatabase, id, kPropertyCount, props_);
+    }
+
+private:
+    WCHAR name_[kCounterNameLength];
+    WCHAR image_[kCounterFileLength];
+    WCHAR sound_[kCounterFileLength];
+    CEPROPVAL props_[kPropertyCount] = {};
+};
+
+}  // namespace
+
+DWORD WriteCounter(CEOID id, const CounterRecord& record, WORD oldPosition, BOOL renumber) {
+    DWORD result = CounterProperties(record).Write(id) ? 0 : GetLastError();
     // Nothing is renumbered around a record that was not written.
     if (result != 0 || !renumber) return result;
 
@@ -369,30 +386,7 @@ DWORD AddCounterRecord(const CounterRecord& record, CEOID* id) {
     const bool isShown = record.position < kShownSlots;
     // Shown: first after the shown counters, then moved to its slot.
     if (isShown) added.position = static_cast<WORD>(shown);
-    WCHAR name[kCounterNameLength];
-    WCHAR image[kCounterFileLength];
-    WCHAR sound[kCounterFileLength];
-    FieldText(added.name, kCounterNameLength, name);
-    FieldText(added.image, kCounterFileLength, image);
-    FieldText(added.sound, kCounterFileLength, sound);
-    CEPROPVAL props[kPropertyCount] = {};
-    props[0].propid = kPositionProperty;
-    props[0].val.uiVal = added.position;
-    props[1].propid = kNameProperty;
-    props[1].val.lpwstr = name;
-    props[2].propid = kImageProperty;
-    props[2].val.lpwstr = image;
-    props[3].propid = kSoundProperty;
-    props[3].val.lpwstr = sound;
-    props[4].propid = kValueProperty;
-    props[4].val.iVal = added.value;
-    props[5].propid = kResetValueProperty;
-    props[5].val.iVal = added.resetValue;
-    props[6].propid = kFlagsProperty;
-    props[6].val.ulVal = BuildCounterFlags(added);
-    props[7].propid = kHardwareKeyProperty;
-    props[7].val.uiVal = added.hardwareKey;
-    CEOID oid = CeWriteRecordProps(counterDatabase, 0, kPropertyCount, props);
+    CEOID oid = CounterProperties(added).Write(0);
     if (!oid) return GetLastError();
     *id = oid;
     return isShown ? PlaceShownCounter(oid, record.position) : 0;

@@ -30,43 +30,6 @@ const CEPROPID kNumber = 0x00010002;  // CEVT_I2
 const WCHAR kName[] = L"\\Crash";
 const char kNoDatabase[] = "no database";
 
-std::string Hex(const BYTE* p, size_t n) {
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    for (size_t i = 0; i < n; ++i) {
-        out += digits[p[i] >> 4];
-        out += digits[p[i] & 15];
-    }
-    return out;
-}
-
-// Every record through the handle, with all properties.
-std::string Dump(HANDLE db) {
-    std::string all;
-    for (DWORD i = 0;; ++i) {
-        DWORD index;
-        CEOID oid = CeSeekDatabase(db, CEDB_SEEK_BEGINNING, i, &index);
-        if (!oid) break;
-        all += "#" + std::to_string(oid);
-        WORD count = 0;
-        LPBYTE buffer = nullptr;
-        DWORD size = 0;
-        if (!CeReadRecordProps(db, CEDB_ALLOWREALLOC, &count, nullptr, &buffer, &size)) count = 0;
-        const CEPROPVAL* props = reinterpret_cast<const CEPROPVAL*>(buffer);
-        for (WORD k = 0; k < count; ++k) {
-            all += " " + std::to_string(props[k].propid) + "=";
-            if (TypeFromPropID(props[k].propid) == CEVT_LPWSTR)
-                all += Hex(reinterpret_cast<const BYTE*>(props[k].val.lpwstr),
-                           wcslen(props[k].val.lpwstr) * 2);
-            else
-                all += std::to_string(props[k].val.uiVal);
-        }
-        LocalFree(buffer);
-        all += "\n";
-    }
-    return all;
-}
-
 // The records of a file, parsed without the store's open.
 std::string FileState(const std::vector<BYTE>* bytes) {
     if (!bytes) return kNoDatabase;
@@ -198,7 +161,7 @@ TEST_F(CrashTest, EveryPowerCutLeavesTheLastAcknowledgedOrTheChangeUnderWay) {
         std::vector<std::function<bool()>> steps = run.Steps();
         for (; step < steps.size(); ++step) {
             ASSERT_TRUE(steps[step]()) << "step " << step << ", error " << GetLastError();
-            states.push_back(Dump(run.db));
+            states.push_back(DumpRecords(run.db));
         }
         disk.afterChange = nullptr;
         ASSERT_GE(disk.moves, 4) << "the run must rewrite the file several times";
@@ -219,7 +182,7 @@ TEST_F(CrashTest, EveryPowerCutLeavesTheLastAcknowledgedOrTheChangeUnderWay) {
             HANDLE db = Open();
             std::string found;
             if (db != INVALID_HANDLE_VALUE) {
-                found = Dump(db);
+                found = DumpRecords(db);
                 CloseHandle(db);
             } else if (GetLastError() == ERROR_FILE_NOT_FOUND) {
                 found = kNoDatabase;
@@ -292,12 +255,12 @@ TEST_F(CrashTest, AFailedCallIsNotAcknowledgedAndTheNextChangeRewritesTheFile) {
         std::vector<std::function<bool()>> steps = run.Steps();
         bool failed = false;
         for (size_t i = 0; i < steps.size(); ++i) {
-            const std::string memoryBefore = Dump(run.db);
+            const std::string memoryBefore = DumpRecords(run.db);
             const std::string fileBefore = FileState(FileNow(disk, path));
             if (steps[i]()) continue;
             ASSERT_FALSE(failed) << "a second step failed, step " << i;
             failed = true;
-            EXPECT_EQ(memoryBefore, Dump(run.db)) << "step " << i;
+            EXPECT_EQ(memoryBefore, DumpRecords(run.db)) << "step " << i;
             const std::string fileAfterFailure = FileState(FileNow(disk, path));
             // The change once more: it goes through, by a new file.
             const int moves = disk.moves;
@@ -310,10 +273,10 @@ TEST_F(CrashTest, AFailedCallIsNotAcknowledgedAndTheNextChangeRewritesTheFile) {
         }
         EXPECT_TRUE(failed);
         // What memory holds is what the file holds.
-        const std::string memory = Dump(run.db);
+        const std::string memory = DumpRecords(run.db);
         HANDLE again = Open();
         ASSERT_NE(INVALID_HANDLE_VALUE, again);
-        EXPECT_EQ(memory, Dump(again));
+        EXPECT_EQ(memory, DumpRecords(again));
         CloseHandle(again);
         CloseHandle(run.db);
         SetStoreDisk(nullptr);

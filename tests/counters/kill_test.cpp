@@ -44,6 +44,19 @@ bool WaitFor(HANDLE child, Done done) {
     return true;
 }
 
+// The block shared with the children under `name`; null, with no mapping left, on failure.
+KillShared* MapShared(const std::wstring& name, HANDLE* mapping) {
+    *mapping = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
+                                  sizeof(KillShared), name.c_str());
+    if (!*mapping) return nullptr;
+    void* view = MapViewOfFile(*mapping, FILE_MAP_ALL_ACCESS, 0, 0, sizeof(KillShared));
+    if (!view) {
+        CloseHandle(*mapping);
+        *mapping = nullptr;
+    }
+    return static_cast<KillShared*>(view);
+}
+
 TEST(CounterStoreKillTest, EveryKillLeavesTheLastAcknowledgedOrThePendingValue) {
     std::wstring folder = MakeTestFolder(L"kill");
     SetObjectStoreFolder(folder.c_str());
@@ -65,11 +78,8 @@ TEST(CounterStoreKillTest, EveryKillLeavesTheLastAcknowledgedOrThePendingValue) 
     CloseCounterStore();
 
     std::wstring mappingName = L"Local\\TallomatKillTest-" + std::to_wstring(GetCurrentProcessId());
-    HANDLE mapping = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
-                                        sizeof(KillShared), mappingName.c_str());
-    ASSERT_NE(nullptr, mapping);
-    KillShared* shared = static_cast<KillShared*>(
-        MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, sizeof(KillShared)));
+    HANDLE mapping = nullptr;
+    KillShared* shared = MapShared(mappingName, &mapping);
     ASSERT_NE(nullptr, shared);
 
     const unsigned seed = GetTickCount();
@@ -186,11 +196,8 @@ TEST(CounterStoreLockTest, OneProcessAtATime) {
     ASSERT_TRUE(ReadFileBytes(CounterStoreFile(folder), &before));
 
     std::wstring mappingName = L"Local\\TallomatLockTest-" + std::to_wstring(GetCurrentProcessId());
-    HANDLE mapping = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
-                                        sizeof(KillShared), mappingName.c_str());
-    ASSERT_NE(nullptr, mapping);
-    KillShared* shared = static_cast<KillShared*>(
-        MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, sizeof(KillShared)));
+    HANDLE mapping = nullptr;
+    KillShared* shared = MapShared(mappingName, &mapping);
     ASSERT_NE(nullptr, shared);
     std::wstring command = L"\"" + ChildPath() + L"\" \"" + folder.substr(0, folder.size() - 1) +
                            L"\" " + mappingName + L" " + std::to_wstring(GetCurrentProcessId()) +

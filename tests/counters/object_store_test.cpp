@@ -112,42 +112,6 @@ protected:
         return CeWriteRecordProps(db, oid, 1, &prop);
     }
 
-    // Every record in the order the store returns them, each with all its properties.
-    std::string Dump(HANDLE db) {
-        std::string all;
-        for (DWORD i = 0;; ++i) {
-            DWORD index;
-            CEOID oid = CeSeekDatabase(db, CEDB_SEEK_BEGINNING, i, &index);
-            if (!oid) break;
-            all += "#" + std::to_string(oid);
-            WORD count = 0;
-            LPBYTE buffer = nullptr;
-            DWORD size = 0;
-            if (!CeReadRecordProps(db, CEDB_ALLOWREALLOC, &count, nullptr, &buffer, &size))
-                count = 0;
-            const CEPROPVAL* props = reinterpret_cast<const CEPROPVAL*>(buffer);
-            for (WORD k = 0; k < count; ++k) {
-                char text[32];
-                snprintf(text, sizeof text, " %08lx=", props[k].propid);
-                all += text;
-                switch (TypeFromPropID(props[k].propid)) {
-                case CEVT_LPWSTR:
-                    for (LPCWSTR c = props[k].val.lpwstr; *c; ++c) all += static_cast<char>(*c);
-                    break;
-                case CEVT_BLOB:
-                    all += std::to_string(props[k].val.blob.dwCount) + "b";
-                    break;
-                default:
-                    all += std::to_string(props[k].val.ulVal & 0xFFFF);
-                    break;
-                }
-            }
-            LocalFree(buffer);
-            all += "\n";
-        }
-        return all;
-    }
-
     std::vector<BYTE> FileBytes(LPCWSTR file) {
         std::vector<BYTE> bytes;
         EXPECT_TRUE(ReadFileBytes(folder + file, &bytes));
@@ -488,10 +452,10 @@ TEST_F(ObjectStoreTest, ReopeningGivesTheRecordsAsTheyWere) {
         };
         for (size_t i = 0; i < std::size(steps); ++i) {
             ASSERT_TRUE(steps[i]()) << "step " << i << ", error " << GetLastError();
-            std::string before = Dump(db);
+            std::string before = DumpRecords(db);
             HANDLE again = Open(L"\\Things");  // loads the file anew
             ASSERT_NE(INVALID_HANDLE_VALUE, again) << "step " << i;
-            EXPECT_EQ(before, Dump(again)) << "step " << i;
+            EXPECT_EQ(before, DumpRecords(again)) << "step " << i;
             Close(again);
         }
         EXPECT_EQ(L"d" + longText + L"b", Texts(db));
@@ -581,18 +545,18 @@ TEST_F(ObjectStoreTest, TornLastEntryIsDroppedAndAnythingElseIsDamage) {
         ASSERT_NE(0u, Create(L"\\Things"));
         HANDLE db = Open(L"\\Things");
         ASSERT_NE(0u, Add(db, 100, L"first"));  // writes the file; the entries follow
-        std::vector<std::string> states = {Dump(db)};
+        std::vector<std::string> states = {DumpRecords(db)};
         CEOID ids[3];
         for (int i = 0; i < 3; ++i) {
             ids[i] = Add(db, static_cast<WORD>(i), L"r");
-            states.push_back(Dump(db));
+            states.push_back(DumpRecords(db));
         }
         for (int i = 0; i < 2; ++i) {
             SetNumber(db, ids[i], static_cast<short>(10 + i));  // two entries alike
-            states.push_back(Dump(db));
+            states.push_back(DumpRecords(db));
         }
         Add(db, 9, text.c_str());
-        states.push_back(Dump(db));
+        states.push_back(DumpRecords(db));
 
         Bytes bytes = FileBytes(L"Things.cedb");
         Offsets at = EntryOffsets(bytes);
@@ -611,13 +575,13 @@ TEST_F(ObjectStoreTest, TornLastEntryIsDroppedAndAnythingElseIsDamage) {
             continue;
         }
         ASSERT_NE(INVALID_HANDLE_VALUE, opened);
-        EXPECT_EQ(states[c.kept], Dump(opened));
+        EXPECT_EQ(states[c.kept], DumpRecords(opened));
         // The next change must not meet what the torn entry left behind.
         ASSERT_EQ(ids[0], SetNumber(opened, ids[0], 99));
-        std::string after = Dump(opened);
+        std::string after = DumpRecords(opened);
         HANDLE again = Open(L"\\Things");
         ASSERT_NE(INVALID_HANDLE_VALUE, again);
-        EXPECT_EQ(after, Dump(again));
+        EXPECT_EQ(after, DumpRecords(again));
     }
 }
 

@@ -1,5 +1,10 @@
 #include "store_test_support.h"
 
+#include <cstdio>
+
+#include "pocketpc/object_store.h"
+#include "pocketpc/object_store_file.h"
+
 std::wstring MakeTestFolder(const std::wstring& tag) {
     WCHAR temp[MAX_PATH];
     GetTempPathW(MAX_PATH, temp);
@@ -69,4 +74,46 @@ void StoreWriteBlock::Release() {
     held = INVALID_HANDLE_VALUE;
     if (taken) RemoveDirectoryW((file + L".new").c_str());
     taken = false;
+}
+
+std::string Hex(const BYTE* bytes, size_t count) {
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    for (size_t i = 0; i < count; ++i) {
+        out += digits[bytes[i] >> 4];
+        out += digits[bytes[i] & 15];
+    }
+    return out;
+}
+
+std::string DumpRecords(HANDLE db) {
+    std::string all;
+    for (DWORD i = 0;; ++i) {
+        DWORD index;
+        CEOID oid = CeSeekDatabase(db, CEDB_SEEK_BEGINNING, i, &index);
+        if (!oid) break;
+        all += "#" + std::to_string(oid);
+        WORD count = 0;
+        LPBYTE buffer = nullptr;
+        DWORD size = 0;
+        if (!CeReadRecordProps(db, CEDB_ALLOWREALLOC, &count, nullptr, &buffer, &size)) count = 0;
+        const CEPROPVAL* props = reinterpret_cast<const CEPROPVAL*>(buffer);
+        for (WORD k = 0; k < count; ++k) {
+            const CEPROPVAL& prop = props[k];
+            char id[16];
+            snprintf(id, sizeof id, " %08lx=", prop.propid);
+            all += id;
+            const WORD type = TypeFromPropID(prop.propid);
+            if (type == CEVT_LPWSTR)
+                all += Hex(reinterpret_cast<const BYTE*>(prop.val.lpwstr),
+                           wcslen(prop.val.lpwstr) * sizeof(WCHAR));
+            else if (type == CEVT_BLOB)
+                all += Hex(prop.val.blob.lpb, prop.val.blob.dwCount);
+            else if (FixedValueSize(type) > 0)
+                all += Hex(reinterpret_cast<const BYTE*>(&prop.val), FixedValueSize(type));
+        }
+        LocalFree(buffer);
+        all += "\n";
+    }
+    return all;
 }

@@ -14,6 +14,12 @@ bool ReadFileBytes(const std::wstring& path, std::vector<BYTE>* bytes);
 // Replaces the file's contents, also while the store has it open.
 bool WriteFileBytes(const std::wstring& path, const std::vector<BYTE>& bytes);
 
+// The bytes as lower-case hexadecimal digits.
+std::string Hex(const BYTE* bytes, size_t count);
+// Every record through the handle, in the order the store returns them, each with all its
+// properties and their exact bytes: two dumps are equal only where the records are.
+std::string DumpRecords(HANDLE db);
+
 // Path of the counter database's file in a store folder.
 std::wstring CounterStoreFile(const std::wstring& folder);
 

@@ -26,8 +26,8 @@ std::wstring shots[kShots];
 HWND frame = nullptr;
 std::function<void(HWND)> onDialog;
 
-// Runs the main frame's command; `act` runs on its dialog once that is up.
-void RunDialog(WORD command, std::function<void(HWND)> act) {
+// Sends `command` to `target`; `act` runs on the dialog it opens once that is up.
+void RunDialog(HWND target, WORD command, std::function<void(HWND)> act) {
     onDialog = std::move(act);
     SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR timer, DWORD) {
         HWND dialog = GetActiveWindow();
@@ -36,7 +36,7 @@ void RunDialog(WORD command, std::function<void(HWND)> act) {
         PumpForPaint();
         onDialog(dialog);
     });
-    SendMessageW(frame, WM_COMMAND, MAKEWPARAM(command, 0), 0);
+    SendMessageW(target, WM_COMMAND, MAKEWPARAM(command, 0), 0);
     PumpForPaint();
 }
 
@@ -96,15 +96,15 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     PumpForPaint();
     bool ok = CaptureScreen(shots[0]);
 
-    RunDialog(IDM_ABOUT, [&](HWND about) {
+    RunDialog(frame, IDM_ABOUT, [&](HWND about) {
         ok = CaptureScreen(shots[1]) && ok;
         PostMessageW(about, WM_COMMAND, IDOK, 0);
     });
-    RunDialog(IDM_HARDWARE_BUTTONS, [&](HWND buttons) {
+    RunDialog(frame, IDM_HARDWARE_BUTTONS, [&](HWND buttons) {
         ok = CaptureScreen(shots[2]) && ok;
         PostMessageW(buttons, WM_COMMAND, IDCANCEL, 0);
     });
-    RunDialog(IDM_SKINS, [&](HWND skins) {
+    RunDialog(frame, IDM_SKINS, [&](HWND skins) {
         HWND list = GetDlgItem(skins, IDC_SKIN_FILES);
         SendMessageW(list, CB_SETCURSEL, 0, 0);  // the first in the list: ember.ini
         SendMessageW(skins, WM_COMMAND, MAKEWPARAM(IDC_SKIN_FILES, CBN_SELENDOK),
@@ -114,7 +114,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
         PostMessageW(skins, WM_COMMAND, IDOK, 0);
     });
     ok = CaptureScreen(shots[4]) && ok;
-    RunDialog(IDM_SKINS, [&](HWND skins) {
+    RunDialog(frame, IDM_SKINS, [&](HWND skins) {
         HWND list = GetDlgItem(skins, IDC_SKIN_FILES);
         SendMessageW(list, CB_SETCURSEL, 1, 0);  // the second in the list: paper.ini
         SendMessageW(skins, WM_COMMAND, MAKEWPARAM(IDC_SKIN_FILES, CBN_SELENDOK),
@@ -136,19 +136,10 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
             const DWORD time = now - (13 - day) * 86400u - (perDay[day] - k) * 1500u;
             RecordCounterChangeAt(cups->counterId, time, before, value);
         }
-    onDialog = [&](HWND history) {
+    RunDialog(cups->window, IDM_HISTORY, [&](HWND history) {
         ok = CaptureScreen(shots[6]) && ok;
         PostMessageW(history, WM_COMMAND, IDOK, 0);
-    };
-    SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR timer, DWORD) {
-        HWND dialog = GetActiveWindow();
-        if (!dialog || dialog == frame || !IsWindowVisible(dialog)) return;
-        KillTimer(nullptr, timer);
-        PumpForPaint();
-        onDialog(dialog);
     });
-    SendMessageW(cups->window, WM_COMMAND, MAKEWPARAM(IDM_HISTORY, 0), 0);
-    PumpForPaint();
 
     // The next start finds the default skin again.
     application.DeleteValue(L"SkinFile");

@@ -429,18 +429,6 @@ TEST_F(MainFrameTest, ADamagedCountersFileIsExplainedLeftAsItIsAndSetAsideForANe
     EXPECT_EQ(1, PaneCount());
 }
 
-namespace {
-void PutClipboard(const std::wstring& text) {
-    ASSERT_TRUE(OpenClipboard(nullptr));
-    EmptyClipboard();
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
-    memcpy(GlobalLock(block), text.c_str(), (text.size() + 1) * sizeof(wchar_t));
-    GlobalUnlock(block);
-    SetClipboardData(CF_UNICODETEXT, block);
-    CloseClipboard();
-}
-}  // namespace
-
 TEST_F(MainFrameTest, PasteSaysWhatItDidAndOneUndoTakesItBackUnlessATapCameAfter) {
     Add(L"A", 0, 5);
     Add(L"B", 1, 2);
@@ -449,7 +437,7 @@ TEST_F(MainFrameTest, PasteSaysWhatItDidAndOneUndoTakesItBackUnlessATapCameAfter
     const LPARAM inUndo = MAKELPARAM((undo.left + undo.right) / 2, (undo.top + undo.bottom) / 2);
     std::wstring said;
     auto paste = [&](const std::wstring& text) {
-        PutClipboard(text);
+        ASSERT_TRUE(PutClipboardText(text));
         said.clear();
         WhenShown box(L"Paste", [&](HWND b) {
             said = MessageText(b);

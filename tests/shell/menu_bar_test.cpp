@@ -7,6 +7,7 @@
 
 #include "resource.h"
 #include "shell/window_framework.h"
+#include "support/stylus.h"
 
 namespace {
 
@@ -41,19 +42,6 @@ void Pump(DWORD milliseconds) {
         }
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
     }
-}
-
-void Tap(POINT point) {
-    int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
-    INPUT input[2] = {};
-    for (INPUT& i : input) {
-        i.type = INPUT_MOUSE;
-        i.mi.dx = point.x * 65535 / (width - 1);
-        i.mi.dy = point.y * 65535 / (height - 1);
-    }
-    input[0].mi.dwFlags = MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE | MOUSEEVENTF_LEFTDOWN;
-    input[1].mi.dwFlags = MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE | MOUSEEVENTF_LEFTUP;
-    SendInput(2, input, sizeof(INPUT));
 }
 
 POINT ButtonCentre(HWND toolbar, int index) {

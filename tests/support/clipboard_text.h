@@ -1,8 +1,9 @@
-// The clipboard's Unicode text, as another program would read it.
+// The clipboard's Unicode text, as another program would read or put it.
 #pragma once
 
 #include <windows.h>
 
+#include <cstring>
 #include <string>
 
 // Empty when the clipboard cannot be opened or holds no text.
@@ -17,4 +18,17 @@ inline std::wstring ClipboardText() {
     }
     CloseClipboard();
     return text;
+}
+
+// Puts `text` on the clipboard in place of what it held; false when it cannot be opened.
+inline bool PutClipboardText(const std::wstring& text) {
+    if (!OpenClipboard(nullptr)) return false;
+    EmptyClipboard();
+    const size_t size = (text.size() + 1) * sizeof(wchar_t);
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, size);
+    memcpy(GlobalLock(block), text.c_str(), size);
+    GlobalUnlock(block);
+    SetClipboardData(CF_UNICODETEXT, block);
+    CloseClipboard();
+    return true;
 }

@@ -15,16 +15,6 @@ CounterRecord Counter(LPCWSTR name, SHORT value) {
     return record;
 }
 
-void PutText(const std::wstring& text) {
-    ASSERT_TRUE(OpenClipboard(nullptr));
-    EmptyClipboard();
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
-    memcpy(GlobalLock(block), text.c_str(), (text.size() + 1) * sizeof(wchar_t));
-    GlobalUnlock(block);
-    SetClipboardData(CF_UNICODETEXT, block);
-    CloseClipboard();
-}
-
 class ClipboardTest : public ::testing::Test {
 protected:
     ClipboardTest()
@@ -35,7 +25,7 @@ protected:
 };
 
 TEST_F(ClipboardTest, OneLineReplacesAnotherProgramsText) {
-    PutText(L"text of another program");
+    ASSERT_TRUE(PutClipboardText(L"text of another program"));
     CopyCounterLine(owner, Counter(L"Cups", 7), false);
     EXPECT_EQ(L"Cups 7", ClipboardText());
     // Only Unicode text is put there.
@@ -45,7 +35,7 @@ TEST_F(ClipboardTest, OneLineReplacesAnotherProgramsText) {
 }
 
 TEST_F(ClipboardTest, LinesJoinedBySeparatorsWithNoneAtTheEnd) {
-    PutText(L"text of another program");
+    ASSERT_TRUE(PutClipboardText(L"text of another program"));
     const wchar_t* names[] = {L"A", L"B", L"C", L"D", L"E", L""};
     const SHORT values[] = {12, -3, 0, -9999, 9999, 5};
     for (int i = 0; i < 6; ++i) CopyCounterLine(owner, Counter(names[i], values[i]), i > 0);
@@ -60,7 +50,7 @@ TEST_F(ClipboardTest, LongestLineAndAppendingToNoText) {
     EXPECT_EQ(L"\r\nabcdefghijklmnopqrstuvw -9999", ClipboardText());
 
     // A clipboard held by another window: nothing changes.
-    PutText(L"kept");
+    ASSERT_TRUE(PutClipboardText(L"kept"));
     HWND other = CreateWindowExW(0, L"STATIC", L"other", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
                                  GetModuleHandleW(nullptr), nullptr);
     ASSERT_TRUE(OpenClipboard(other));
