@@ -4,10 +4,16 @@
 // anew beside the old one and moves it over (object_store_file.cpp).
 //
 // One writer at a time: a process that has a database open holds the database's lock file
-// ("<file>.lock"), opened without sharing and deleted when its last handle closes. Every
-// handle that CeOpenDatabaseEx gives out is a handle of that lock file, so the lock lasts
-// exactly while the process has the database open, and a process that ends lets go of it.
-// An open in another process fails with ERROR_SHARING_VIOLATION and touches nothing.
+// ("<file>.lock"), opened without sharing and deleted when closed. An open in another process
+// fails with ERROR_SHARING_VIOLATION and touches nothing.
+//
+// While it holds the lock, the process keeps the file open for entries: opening it anew for
+// each one would cost more than the entry. But no process can move a new file over one that
+// another process has open, so the process must let go of both as soon as its caller closes
+// the database. Every handle that CeOpenDatabaseEx gives out is therefore the write end of a
+// pipe whose read end the store keeps: nothing is written into it, and a read of it ends when
+// the caller closes its handle, by CloseHandle or by ending. A thread per handle waits for that
+// and lets go of the database; the store's calls and that thread take turns under one lock.
 #include "pocketpc/object_store.h"
 
 #include <shlobj.h>
@@ -25,13 +31,19 @@ namespace {
 const WCHAR kFileExtension[] = L".cedb";
 const WCHAR kLockExtension[] = L".lock";
 
-// A store file handle that closes itself.
-class FileHandle {
+const DWORD kLockRetryMs = 250;  // how long an open waits for a lock that is being let go
+
+BOOL CloseOnStoreDisk(HANDLE file) { return CurrentStoreDisk().Close(file); }
+BOOL CloseKernelHandle(HANDLE handle) { return CloseHandle(handle); }
+
+// A handle that closes itself; null when there is none, also after a failed open.
+template <BOOL (*close)(HANDLE)>
+class ScopedHandle {
 public:
-    FileHandle() = default;
-    explicit FileHandle(HANDLE handle) : handle_(handle) {}
-    FileHandle(FileHandle&& other) noexcept : handle_(other.handle_) { other.handle_ = nullptr; }
-    FileHandle& operator=(FileHandle&& other) noexcept {
+    ScopedHandle() = default;
+    explicit ScopedHandle(HANDLE handle) { Reset(handle); }
+    ScopedHandle(ScopedHandle&& other) noexcept : handle_(other.handle_) { other.handle_ = nullptr; }
+    ScopedHandle& operator=(ScopedHandle&& other) noexcept {
         if (this != &other) {
             Reset();
             handle_ = other.handle_;
@@ -39,18 +51,26 @@ public:
         }
         return *this;
     }
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-    ~FileHandle() { Reset(); }
+    ScopedHandle(const ScopedHandle&) = delete;
+    ScopedHandle& operator=(const ScopedHandle&) = delete;
+    ~ScopedHandle() { Reset(); }
     HANDLE Get() const { return handle_; }
+    HANDLE Release() {
+        HANDLE handle = handle_;
+        handle_ = nullptr;
+        return handle;
+    }
     void Reset(HANDLE handle = nullptr) {
-        if (handle_ && handle_ != INVALID_HANDLE_VALUE) CurrentStoreDisk().Close(handle_);
-        handle_ = handle;
+        if (handle_) close(handle_);
+        handle_ = handle == INVALID_HANDLE_VALUE ? nullptr : handle;
     }
 
 private:
     HANDLE handle_ = nullptr;
 };
+
+using FileHandle = ScopedHandle<CloseOnStoreDisk>;  // a file of the store's disk
+using KernelHandle = ScopedHandle<CloseKernelHandle>;
 
 struct Database {
     std::wstring path;
@@ -66,21 +86,37 @@ struct Database {
     // Set when the journal's room was found changed under this process: no change is written
     // until the database is opened again and its file checked anew.
     bool refused = false;
+    KernelHandle lock;  // held while this process has a handle of the database open
+    // The file, opened for entries at the first one and kept until the database is let go or
+    // the file replaced. It is closed before the lock (members go in reverse order).
+    FileHandle file;
 };
 
 struct OpenDatabase {
     std::shared_ptr<Database> database;
     CEOID current = 0;  // the record at the seek position, 0 for none
     DWORD flags = 0;
-    ULONGLONG lock = 0;  // identity of the lock file that the handle holds
+    KernelHandle pipe;  // the read end of the handle's pipe
 };
 
+SRWLOCK storeLock = SRWLOCK_INIT;
 std::wstring storeFolder;  // empty: the default folder
 DWORD journalSize = kDefaultJournalSize;
-std::map<std::wstring, std::shared_ptr<Database>> databases;  // by upper-case path
-std::map<HANDLE, OpenDatabase> openDatabases;
+StoreDisk* storeDisk = nullptr;  // null: the real disk
+// Never destroyed: the thread that lets go of a closed handle may run while the process ends.
+auto& databases = *new std::map<std::wstring, std::shared_ptr<Database>>;  // by upper-case path
+auto& openDatabases = *new std::map<HANDLE, OpenDatabase>;
 // Databases made by CeCreateDatabaseEx that have no file yet, by upper-case path.
 std::map<std::wstring, DatabaseImage> createdDatabases;
+
+// Every call of the store holds its lock.
+class StoreGuard {
+public:
+    StoreGuard() { AcquireSRWLockExclusive(&storeLock); }
+    ~StoreGuard() { ReleaseSRWLockExclusive(&storeLock); }
+    StoreGuard(const StoreGuard&) = delete;
+    StoreGuard& operator=(const StoreGuard&) = delete;
+};
 
 template <typename T>
 T Fail(DWORD error, T result) {
@@ -180,11 +216,12 @@ bool FindDatabasePath(CEOID oid, std::wstring* path) {
     return matched;
 }
 
-// Forgets handles that the caller has closed, and databases that no handle uses.
+// Forgets handles that the caller has closed, and lets go of databases that no handle uses.
 void ForgetClosedHandles() {
     for (auto it = openDatabases.begin(); it != openDatabases.end();) {
-        DWORD handleFlags;
-        if (GetHandleInformation(it->first, &handleFlags))
+        DWORD waiting;
+        // The pipe is broken once the caller's end is closed.
+        if (PeekNamedPipe(it->second.pipe.Get(), nullptr, 0, nullptr, &waiting, nullptr))
             ++it;
         else
             it = openDatabases.erase(it);
@@ -197,36 +234,62 @@ void ForgetClosedHandles() {
     }
 }
 
-ULONGLONG LockIdentity(HANDLE lock) {
-    BY_HANDLE_FILE_INFORMATION info;
-    if (!GetFileInformationByHandle(lock, &info)) return 0;
-    ULONGLONG index = (static_cast<ULONGLONG>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
-    return index ^ (static_cast<ULONGLONG>(info.dwVolumeSerialNumber) << 40);
+// Waits, beside the caller, until the caller has closed the handle whose pipe this is, then
+// lets go of what the handle held.
+DWORD WINAPI LetGoWhenClosed(void* pipe) {
+    BYTE unused;
+    DWORD read;
+    while (ReadFile(pipe, &unused, 1, &read, nullptr)) {
+    }
+    CloseHandle(pipe);
+    StoreGuard guard;
+    ForgetClosedHandles();
+    return 0;
 }
 
-// A new handle that holds the database's lock: a copy of one this process holds already, or
-// the lock file opened anew. INVALID_HANDLE_VALUE, with the error, when another process holds
-// it or the folder is not there.
-HANDLE TakeLock(const std::wstring& path, DWORD* error) {
-    const std::wstring key = UpperCase(path);
-    for (const auto& entry : openDatabases) {
-        const OpenDatabase& open = entry.second;
-        if (UpperCase(open.database->path) != key || LockIdentity(entry.first) != open.lock)
-            continue;
-        HANDLE copy;
-        if (DuplicateHandle(GetCurrentProcess(), entry.first, GetCurrentProcess(), &copy, 0, FALSE,
-                            DUPLICATE_SAME_ACCESS))
-            return copy;
+// A new database handle, with the read end of its pipe in `pipe` and a thread that lets go
+// of it once the caller has closed it. INVALID_HANDLE_VALUE, with the error, on failure.
+HANDLE NewDatabaseHandle(KernelHandle* pipe, DWORD* error) {
+    HANDLE readEnd, writeEnd, watched;
+    if (!CreatePipe(&readEnd, &writeEnd, nullptr, 0)) {
+        *error = GetLastError();
+        return INVALID_HANDLE_VALUE;
     }
-    HANDLE lock =
-        CreateFileW((path + kLockExtension).c_str(), GENERIC_READ | DELETE, 0, nullptr, OPEN_ALWAYS,
-                    FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-    if (lock == INVALID_HANDLE_VALUE) {
+    pipe->Reset(readEnd);
+    KernelHandle handle(writeEnd);
+    if (!DuplicateHandle(GetCurrentProcess(), readEnd, GetCurrentProcess(), &watched, 0, FALSE,
+                         DUPLICATE_SAME_ACCESS)) {
+        *error = GetLastError();
+        return INVALID_HANDLE_VALUE;
+    }
+    HANDLE thread = CreateThread(nullptr, 64 * 1024, LetGoWhenClosed, watched,
+                                 STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+    if (thread == nullptr) {
+        *error = GetLastError();
+        CloseHandle(watched);
+        return INVALID_HANDLE_VALUE;
+    }
+    CloseHandle(thread);
+    return handle.Release();
+}
+
+// Opens the database's lock file; null, with the error, when another process holds it or the
+// folder is not there. A process that has just closed the database lets go of the lock from a
+// thread of its own, so a held lock is tried again for a moment.
+KernelHandle TakeLock(const std::wstring& path, DWORD* error) {
+    const DWORD start = GetTickCount();
+    for (;;) {
+        KernelHandle lock(CreateFileW((path + kLockExtension).c_str(), GENERIC_READ | DELETE, 0,
+                                      nullptr, OPEN_ALWAYS,
+                                      FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+        if (lock.Get()) return lock;
         *error = GetLastError();
         if (*error == ERROR_ACCESS_DENIED) *error = ERROR_SHARING_VIOLATION;  // deleted, not closed
         if (*error == ERROR_PATH_NOT_FOUND) *error = ERROR_FILE_NOT_FOUND;
+        if (*error != ERROR_SHARING_VIOLATION || GetTickCount() - start >= kLockRetryMs)
+            return lock;
+        Sleep(10);
     }
-    return lock;
 }
 
 OpenDatabase* FindOpenDatabase(HANDLE handle) {
@@ -342,14 +405,11 @@ void TakeJournal(Database* database, const JournalState& journal) {
     database->appendable = journal.capacity > 0 && !journal.torn && journal.fileId != 0;
 }
 
-// Opens the file for an entry, if it is still the one whose journal is in memory. The file is
-// closed again after each entry: a handle kept open would stop the process that has the
-// database next from moving a new file into its place.
+// Opens the file for entries, if it is still the one whose journal is in memory.
 FileHandle OpenForEntry(const Database& database) {
     StoreDisk& disk = CurrentStoreDisk();
     FileHandle file(disk.Open(database.path, StoreDisk::kReadWrite));
-    if (file.Get() == INVALID_HANDLE_VALUE || disk.Identity(file.Get()) != database.journal.fileId)
-        file.Reset();
+    if (file.Get() && disk.Identity(file.Get()) != database.journal.fileId) file.Reset();
     return file;
 }
 
@@ -373,9 +433,10 @@ DWORD Fold(Database* database, DatabaseImage next) {
         createdDatabases.erase(UpperCase(database->path));
     }
     database->image = std::move(next);
-    // The file's identity, by which the next entry knows that it is still the one written.
-    FileHandle file(disk.Open(database->path, StoreDisk::kRead));
-    journal.fileId = file.Get() == INVALID_HANDLE_VALUE ? 0 : disk.Identity(file.Get());
+    // The new file is kept open for the entries that follow. Its identity tells a later open
+    // for entries that the file is still the one written.
+    database->file.Reset(disk.Open(database->path, StoreDisk::kReadWrite));
+    journal.fileId = database->file.Get() ? disk.Identity(database->file.Get()) : 0;
     TakeJournal(database, journal);
     return 0;
 }
@@ -386,9 +447,9 @@ DWORD Commit(Database* database, JournalEntry entry, DatabaseImage next) {
     next.lastModified = entry.lastModified;
     JournalState& journal = database->journal;
     if (database->refused) return ERROR_FILE_CORRUPT;
-    FileHandle file;
-    if (database->appendable) file = OpenForEntry(*database);
-    if (file.Get()) {
+    FileHandle& file = database->file;
+    if (database->appendable && !file.Get()) file = OpenForEntry(*database);
+    if (database->appendable && file.Get()) {
         std::vector<BYTE> bytes = EncodeJournalEntry(entry, journal);
         // An entry that would leave a sector of nothing but zeros could not be told from a
         // torn one; such a change rewrites the file.
@@ -409,7 +470,7 @@ DWORD Commit(Database* database, JournalEntry entry, DatabaseImage next) {
             return 0;
         }
     }
-    file.Reset();  // an open file cannot be replaced
+    file.Reset();  // a file that is open cannot be replaced
     return Fold(database, std::move(next));
 }
 
@@ -421,16 +482,30 @@ int IndexOfRecord(const DatabaseImage& image, CEOID oid) {
 
 }  // namespace
 
+StoreDisk& CurrentStoreDisk() { return storeDisk ? *storeDisk : Win32StoreDisk(); }
+
+StoreDisk* SetStoreDisk(StoreDisk* disk) {
+    StoreGuard guard;
+    ForgetClosedHandles();
+    for (auto& entry : databases) entry.second->file.Reset();
+    StoreDisk* before = &CurrentStoreDisk();
+    storeDisk = disk;
+    return before;
+}
+
 void SetObjectStoreFolder(LPCWSTR folder) {
+    StoreGuard guard;
     storeFolder = folder ? folder : L"";
     if (!storeFolder.empty() && storeFolder.back() != L'\\') storeFolder += L'\\';
 }
 
 void SetObjectStoreJournalSize(DWORD bytes) {
+    StoreGuard guard;
     journalSize = std::min(kMaxJournalSize, (bytes + 7) & ~7u);
 }
 
 BOOL GetObjectStoreFolder(LPWSTR folder, DWORD length) {
+    StoreGuard guard;
     std::wstring current = StoreFolder();
     if (current.empty() || folder == nullptr || current.size() >= length) return FALSE;
     memcpy(folder, current.c_str(), (current.size() + 1) * sizeof(WCHAR));
@@ -439,6 +514,7 @@ BOOL GetObjectStoreFolder(LPWSTR folder, DWORD length) {
 
 HANDLE CeOpenDatabaseEx(PCEGUID pguid, PCEOID poid, LPWSTR lpszName, CEPROPID propid, DWORD dwFlags,
                         CENOTIFYREQUEST* /*pRequest: no notifications here*/) {
+    StoreGuard guard;
     if (!IsSystemVolume(pguid)) return Fail(ERROR_INVALID_PARAMETER, INVALID_HANDLE_VALUE);
     std::wstring path;
     if (lpszName != nullptr) {
@@ -456,49 +532,57 @@ HANDLE CeOpenDatabaseEx(PCEGUID pguid, PCEOID poid, LPWSTR lpszName, CEPROPID pr
     }
 
     ForgetClosedHandles();
-    // The handle holds the lock; CloseHandle lets go of it.
+    const std::wstring key = UpperCase(path);
+    KernelHandle lock;
     DWORD error = 0;
-    HANDLE handle = TakeLock(path, &error);
-    if (handle == INVALID_HANDLE_VALUE) return Fail(error, INVALID_HANDLE_VALUE);
-    openDatabases.erase(handle);  // a closed handle whose value came back
+    if (databases.count(key) == 0) {
+        lock = TakeLock(path, &error);
+        if (!lock.Get()) return Fail(error, INVALID_HANDLE_VALUE);
+    }
 
-    auto database = std::make_shared<Database>();
-    database->path = path;
+    DatabaseImage image;
     JournalState journal;
-    error = LoadDatabaseFile(path, &database->image, &journal);
-    auto created = createdDatabases.find(UpperCase(path));
+    bool inFile = true;
+    error = LoadDatabaseFile(path, &image, &journal);
+    auto created = createdDatabases.find(key);
     if (error == ERROR_FILE_NOT_FOUND && created != createdDatabases.end()) {
-        database->image = created->second;
-        database->inFile = false;
+        image = created->second;
+        inFile = false;
         error = 0;
     } else if (error == 0 && created != createdDatabases.end()) {
         createdDatabases.erase(created);  // another process wrote it first
     }
-    const std::vector<SORTORDERSPEC>& sorts = database->image.sortOrders;
-    if (error == 0 && propid != 0 && (sorts.empty() || sorts[0].propid != propid))
+    if (error == 0 && propid != 0 &&
+        (image.sortOrders.empty() || image.sortOrders[0].propid != propid))
         error = ERROR_INVALID_PARAMETER;
-    if (error != 0) {
-        CloseHandle(handle);
-        return Fail(error, INVALID_HANDLE_VALUE);
-    }
-    TakeJournal(database.get(), journal);
+    KernelHandle pipe;
+    HANDLE handle = error == 0 ? NewDatabaseHandle(&pipe, &error) : INVALID_HANDLE_VALUE;
+    if (handle == INVALID_HANDLE_VALUE) return Fail(error, INVALID_HANDLE_VALUE);
 
     // Handles of one database share its state; a new open takes the file as it is now.
-    std::shared_ptr<Database>& shared = databases[UpperCase(path)];
-    if (shared)
-        *shared = std::move(*database);
-    else
-        shared = database;
-    OpenDatabase& open = openDatabases[handle];
-    open.database = shared;
+    std::shared_ptr<Database>& database = databases[key];
+    if (!database) {
+        database = std::make_shared<Database>();
+        database->path = path;
+        database->lock = std::move(lock);
+    }
+    database->file.Reset();
+    database->image = std::move(image);
+    database->inFile = inFile;
+    database->refused = false;
+    TakeJournal(database.get(), journal);
+    OpenDatabase open;
+    open.database = database;
     open.flags = dwFlags;
-    open.lock = LockIdentity(handle);
-    open.current = shared->image.records.empty() ? 0 : shared->image.records[0].oid;
-    if (poid) *poid = shared->image.oid;
+    open.pipe = std::move(pipe);
+    open.current = database->image.records.empty() ? 0 : database->image.records[0].oid;
+    openDatabases[handle] = std::move(open);
+    if (poid) *poid = database->image.oid;
     return handle;
 }
 
 CEOID CeCreateDatabaseEx(PCEGUID pguid, CEDBASEINFO* pInfo) {
+    StoreGuard guard;
     if (!IsSystemVolume(pguid) || pInfo == nullptr || !(pInfo->dwFlags & CEDB_VALIDNAME))
         return Fail(ERROR_INVALID_PARAMETER, CEOID(0));
     std::wstring fileName;
@@ -541,6 +625,7 @@ CEOID CeCreateDatabaseEx(PCEGUID pguid, CEDBASEINFO* pInfo) {
 }
 
 CEOID CeSeekDatabase(HANDLE hDatabase, DWORD dwSeekType, DWORD dwValue, LPDWORD lpdwIndex) {
+    StoreGuard guard;
     OpenDatabase* open = FindOpenDatabase(hDatabase);
     if (!open) return Fail(ERROR_INVALID_HANDLE, CEOID(0));
     const DatabaseImage& image = open->database->image;
@@ -571,6 +656,7 @@ CEOID CeSeekDatabase(HANDLE hDatabase, DWORD dwSeekType, DWORD dwValue, LPDWORD 
 
 CEOID CeReadRecordProps(HANDLE hDbase, DWORD dwFlags, LPWORD lpcPropID, CEPROPID* rgPropID,
                         LPBYTE* lplpBuffer, LPDWORD lpcbBuffer) {
+    StoreGuard guard;
     OpenDatabase* open = FindOpenDatabase(hDbase);
     if (!open) return Fail(ERROR_INVALID_HANDLE, CEOID(0));
     if (lpcPropID == nullptr || lplpBuffer == nullptr || lpcbBuffer == nullptr)
@@ -656,6 +742,7 @@ CEOID CeReadRecordProps(HANDLE hDbase, DWORD dwFlags, LPWORD lpcPropID, CEPROPID
 }
 
 CEOID CeWriteRecordProps(HANDLE hDbase, CEOID oidRecord, WORD cPropID, CEPROPVAL* rgPropVal) {
+    StoreGuard guard;
     OpenDatabase* open = FindOpenDatabase(hDbase);
     if (!open) return Fail(ERROR_INVALID_HANDLE, CEOID(0));
     if (cPropID == 0 || rgPropVal == nullptr) return Fail(ERROR_INVALID_PARAMETER, CEOID(0));
@@ -715,6 +802,7 @@ CEOID CeWriteRecordProps(HANDLE hDbase, CEOID oidRecord, WORD cPropID, CEPROPVAL
 }
 
 BOOL CeDeleteRecord(HANDLE hDatabase, CEOID oidRecord) {
+    StoreGuard guard;
     OpenDatabase* open = FindOpenDatabase(hDatabase);
     if (!open) return Fail(ERROR_INVALID_HANDLE, FALSE);
     Database* database = open->database.get();
@@ -731,6 +819,7 @@ BOOL CeDeleteRecord(HANDLE hDatabase, CEOID oidRecord) {
 }
 
 BOOL CeOidGetInfoEx(PCEGUID pguid, CEOID oid, CEOIDINFO* oidInfo) {
+    StoreGuard guard;
     if (!IsSystemVolume(pguid) || oidInfo == nullptr || oid == 0)
         return Fail(ERROR_INVALID_PARAMETER, FALSE);
     DatabaseImage loaded;

@@ -81,17 +81,12 @@ public:
     }
 };
 
-Win32Disk realDisk;
-StoreDisk* currentDisk = &realDisk;
-
 }  // namespace
 
-StoreDisk& CurrentStoreDisk() { return *currentDisk; }
-
-StoreDisk* SetStoreDisk(StoreDisk* disk) {
-    StoreDisk* before = currentDisk;
-    currentDisk = disk ? disk : &realDisk;
-    return before;
+StoreDisk& Win32StoreDisk() {
+    // Never destroyed: a thread of the store may close a file while the process ends.
+    static StoreDisk& disk = *new Win32Disk;
+    return disk;
 }
 
 std::wstring FolderOfPath(const std::wstring& path) {

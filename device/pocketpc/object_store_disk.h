@@ -31,9 +31,13 @@ public:
     virtual BOOL FlushFolder(const std::wstring& folder) = 0;
 };
 
+// The real disk, through Win32.
+StoreDisk& Win32StoreDisk();
 // The disk the store uses now: the real one unless a test put in another.
 StoreDisk& CurrentStoreDisk();
-// Puts in `disk` (null: the real one) and returns the one it replaces.
+// Puts in `disk` (null: the real one) and returns the one it replaces. Files that the store
+// keeps open on the disk it replaces are closed first, so a database that is still open goes
+// on with the new disk.
 StoreDisk* SetStoreDisk(StoreDisk* disk);
 
 // The folder part of a path, with its trailing backslash.

@@ -30,6 +30,15 @@ const CEPROPID kNumber = 0x00010002;  // CEVT_I2
 const WCHAR kName[] = L"\\Crash";
 const char kNoDatabase[] = "no database";
 
+// Puts a disk in for a scope; declared after the disk, it lets go of the disk first.
+class DiskInUse {
+public:
+    explicit DiskInUse(StoreDisk* disk) { SetStoreDisk(disk); }
+    ~DiskInUse() { SetStoreDisk(nullptr); }
+    DiskInUse(const DiskInUse&) = delete;
+    DiskInUse& operator=(const DiskInUse&) = delete;
+};
+
 // The records of a file, parsed without the store's open.
 std::string FileState(const std::vector<BYTE>* bytes) {
     if (!bytes) return kNoDatabase;
@@ -152,7 +161,7 @@ TEST_F(CrashTest, EveryPowerCutLeavesTheLastAcknowledgedOrTheChangeUnderWay) {
     std::vector<std::string> states = {kNoDatabase};  // before step 0, then after each step
     {
         MemoryDisk disk;
-        SetStoreDisk(&disk);
+        DiskInUse inUse(&disk);
         StoreRun run;
         run.db = Create();
         ASSERT_NE(INVALID_HANDLE_VALUE, run.db);
@@ -178,7 +187,7 @@ TEST_F(CrashTest, EveryPowerCutLeavesTheLastAcknowledgedOrTheChangeUnderWay) {
             ++images;
             MemoryDisk disk =
                 image.present ? MemoryDisk::WithFile(path, image.bytes) : MemoryDisk();
-            SetStoreDisk(&disk);
+            DiskInUse inUse(&disk);
             HANDLE db = Open();
             std::string found;
             if (db != INVALID_HANDLE_VALUE) {
@@ -200,7 +209,6 @@ TEST_F(CrashTest, EveryPowerCutLeavesTheLastAcknowledgedOrTheChangeUnderWay) {
             if (image.present && found != after && image.bytes.size() > 0) ++torn;
         }
     }
-    SetStoreDisk(nullptr);
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     printf(
@@ -234,13 +242,12 @@ TEST_F(CrashTest, AFailedCallIsNotAcknowledgedAndTheNextChangeRewritesTheFile) {
     int calls = 0;
     {
         MemoryDisk disk;
-        SetStoreDisk(&disk);
+        DiskInUse inUse(&disk);
         StoreRun run;
         run.db = Create();
         for (auto& step : run.Steps()) ASSERT_TRUE(step());
         calls = disk.changes;
         CloseHandle(run.db);
-        SetStoreDisk(nullptr);
     }
     ASSERT_GT(calls, 40);
 
@@ -248,7 +255,7 @@ TEST_F(CrashTest, AFailedCallIsNotAcknowledgedAndTheNextChangeRewritesTheFile) {
         SCOPED_TRACE("call " + std::to_string(failing) + " fails");
         MemoryDisk disk;
         disk.failCall = failing;
-        SetStoreDisk(&disk);
+        DiskInUse inUse(&disk);
         StoreRun run;
         run.db = Create();
         ASSERT_NE(INVALID_HANDLE_VALUE, run.db);
@@ -279,7 +286,6 @@ TEST_F(CrashTest, AFailedCallIsNotAcknowledgedAndTheNextChangeRewritesTheFile) {
         EXPECT_EQ(memory, DumpRecords(again));
         CloseHandle(again);
         CloseHandle(run.db);
-        SetStoreDisk(nullptr);
     }
 }
 
