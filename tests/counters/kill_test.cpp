@@ -186,10 +186,12 @@ TEST(CounterStoreKillTest, EveryKillLeavesTheLastAcknowledgedOrThePendingValue) 
 }
 
 // While one process has the store open, another process's open fails with a sharing violation
-// and writes nothing; once the first lets go, the other opens it and writes.
+// and writes nothing; once the first closes it, with no call of the store after, the other
+// opens it and writes, also the writes that replace the file.
 TEST(CounterStoreLockTest, OneProcessAtATime) {
     std::wstring folder = MakeTestFolder(L"lock");
     SetObjectStoreFolder(folder.c_str());
+    SetObjectStoreJournalSize(kChildJournalSize);
     ASSERT_EQ(0u, OpenCounterStore(nullptr));
     for (int i = 1; i < kKillCounters; ++i) ASSERT_EQ(0u, AddBlankCounter());
     std::vector<BYTE> before, after;
@@ -201,7 +203,7 @@ TEST(CounterStoreLockTest, OneProcessAtATime) {
     ASSERT_NE(nullptr, shared);
     std::wstring command = L"\"" + ChildPath() + L"\" \"" + folder.substr(0, folder.size() - 1) +
                            L"\" " + mappingName + L" " + std::to_wstring(GetCurrentProcessId()) +
-                           L" " + std::to_wstring(kDefaultJournalSize);
+                           L" " + std::to_wstring(kChildJournalSize);
     auto start = [&] {
         memset(shared, 0, sizeof *shared);
         STARTUPINFOW startup = {sizeof startup};
@@ -231,7 +233,7 @@ TEST(CounterStoreLockTest, OneProcessAtATime) {
 
     CloseCounterStore();
     child = start();
-    EXPECT_TRUE(WaitFor(child, [&] { return shared->writes > 0; }))
+    EXPECT_TRUE(WaitFor(child, [&] { return shared->writes > 2; }))
         << "the child did not write, error " << shared->error;
     // Now the child has it: this process is kept out.
     EXPECT_EQ(static_cast<DWORD>(ERROR_SHARING_VIOLATION), OpenCounterStore(nullptr));
@@ -243,6 +245,7 @@ TEST(CounterStoreLockTest, OneProcessAtATime) {
     CloseCounterStore();
     UnmapViewOfFile(shared);
     CloseHandle(mapping);
+    SetObjectStoreJournalSize(kDefaultJournalSize);
     SetObjectStoreFolder(nullptr);
     RemoveFolder(folder);
 }
