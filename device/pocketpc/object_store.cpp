@@ -88,7 +88,8 @@ struct Database {
     bool refused = false;
     KernelHandle lock;  // held while this process has a handle of the database open
     // The file, opened for entries at the first one and kept until the database is let go or
-    // the file replaced. It is closed before the lock (members go in reverse order).
+    // the file replaced; while it is open, its identity is `journal.fileId`. It is closed
+    // before the lock (members go in reverse order).
     FileHandle file;
 };
 
@@ -566,7 +567,8 @@ HANDLE CeOpenDatabaseEx(PCEGUID pguid, PCEOID poid, LPWSTR lpszName, CEPROPID pr
         database->path = path;
         database->lock = std::move(lock);
     }
-    database->file.Reset();
+    // The file kept open for entries stays only if it is still the one just read.
+    if (database->journal.fileId != journal.fileId) database->file.Reset();
     database->image = std::move(image);
     database->inFile = inFile;
     database->refused = false;
