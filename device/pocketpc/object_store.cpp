@@ -42,7 +42,9 @@ class ScopedHandle {
 public:
     ScopedHandle() = default;
     explicit ScopedHandle(HANDLE handle) { Reset(handle); }
-    ScopedHandle(ScopedHandle&& other) noexcept : handle_(other.handle_) { other.handle_ = nullptr; }
+    ScopedHandle(ScopedHandle&& other) noexcept : handle_(other.handle_) {
+        other.handle_ = nullptr;
+    }
     ScopedHandle& operator=(ScopedHandle&& other) noexcept {
         if (this != &other) {
             Reset();
@@ -100,7 +102,7 @@ struct OpenDatabase {
     KernelHandle pipe;  // the read end of the handle's pipe
 };
 
-SRWLOCK storeLock = SRWLOCK_INIT;
+SRWLOCK storeLock = SRWLOCK_INIT;  // held by every call of the store and by its threads
 std::wstring storeFolder;  // empty: the default folder
 DWORD journalSize = kDefaultJournalSize;
 StoreDisk* storeDisk = nullptr;  // null: the real disk
@@ -110,7 +112,6 @@ auto& openDatabases = *new std::map<HANDLE, OpenDatabase>;
 // Databases made by CeCreateDatabaseEx that have no file yet, by upper-case path.
 std::map<std::wstring, DatabaseImage> createdDatabases;
 
-// Every call of the store holds its lock.
 class StoreGuard {
 public:
     StoreGuard() { AcquireSRWLockExclusive(&storeLock); }
@@ -240,8 +241,7 @@ void ForgetClosedHandles() {
 DWORD WINAPI LetGoWhenClosed(void* pipe) {
     BYTE unused;
     DWORD read;
-    while (ReadFile(pipe, &unused, 1, &read, nullptr)) {
-    }
+    while (ReadFile(pipe, &unused, 1, &read, nullptr)) {}
     CloseHandle(pipe);
     StoreGuard guard;
     ForgetClosedHandles();
