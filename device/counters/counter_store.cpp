@@ -204,52 +204,6 @@ void CloseCounterStore() {
     counterDatabaseId = 0;
 }
 
-DWORD AddCounter(LPCWSTR name, LPCWSTR image, LPCWSTR sound) {
-    DWORD shown = 0;
-    DWORD error = CountShownCounters(&shown);
-    if (error != 0) return error;
-
-    const size_t nameSize = (wcslen(name) + 1) * sizeof(WCHAR);
-    const size_t imageSize = (wcslen(image) + 1) * sizeof(WCHAR);
-    const size_t soundSize = (wcslen(sound) + 1) * sizeof(WCHAR);
-    const size_t arraySize = kPropertyCount * sizeof(CEPROPVAL);
-    BYTE* block =
-        static_cast<BYTE*>(LocalAlloc(LPTR, arraySize + nameSize + imageSize + soundSize));
-    if (!block) return GetLastError();
-    LPWSTR nameCopy = reinterpret_cast<LPWSTR>(block + arraySize);
-    LPWSTR imageCopy = reinterpret_cast<LPWSTR>(block + arraySize + nameSize);
-    LPWSTR soundCopy = reinterpret_cast<LPWSTR>(block + arraySize + nameSize + imageSize);
-    memcpy(nameCopy, name, nameSize);
-    memcpy(imageCopy, image, imageSize);
-    memcpy(soundCopy, sound, soundSize);
-
-    CEPROPVAL* props = reinterpret_cast<CEPROPVAL*>(block);
-    props[0].propid = kPositionProperty;
-    props[0].val.uiVal = static_cast<USHORT>(shown);
-    props[1].propid = kNameProperty;
-    props[1].val.lpwstr = nameCopy;
-    props[2].propid = kImageProperty;
-    props[2].val.lpwstr = imageCopy;
-    props[3].propid = kSoundProperty;
-    props[3].val.lpwstr = soundCopy;
-    props[4].propid = kValueProperty;
-    props[4].val.iVal = 0;
-    props[5].propid = kResetValueProperty;
-    props[5].val.iVal = 0;
-    props[6].propid = kFlagsProperty;
-    props[6].val.ulVal = kNewCounterFlags;
-    props[7].propid = kHardwareKeyProperty;
-    props[7].val.uiVal = 0;
-
-    error = CeWriteRecordProps(counterDatabase, 0, kPropertyCount, props) ? 0 : GetLastError();
-    LocalFree(block);
-    return error;
-}
-
-DWORD AddBlankCounter() { return AddCounter(L"", L"", L""); }
-
-DWORD AddSampleCounter() { return AddCounter(L"Sample", L"Grave.gif", L"slide.wav"); }
-
 BOOL DeleteCounter(CEOID id) {
     if (!CeDeleteRecord(counterDatabase, id)) return FALSE;
     ClearCounterHistory(id);  // left behind on a failure, it names no counter
@@ -391,6 +345,23 @@ DWORD AddCounterRecord(const CounterRecord& record, CEOID* id) {
     *id = oid;
     return isShown ? PlaceShownCounter(oid, record.position) : 0;
 }
+
+DWORD AddCounter(LPCWSTR name, LPCWSTR image, LPCWSTR sound) {
+    DWORD shown = 0;
+    DWORD error = CountShownCounters(&shown);
+    if (error != 0) return error;
+    CounterRecord record = {};
+    CopyField(record.name, kCounterNameLength, name);
+    CopyField(record.image, kCounterFileLength, image);
+    CopyField(record.sound, kCounterFileLength, sound);
+    record.position = static_cast<WORD>(shown);
+    SplitCounterFlags(kNewCounterFlags, &record);
+    return CounterProperties(record).Write(0) ? 0 : GetLastError();
+}
+
+DWORD AddBlankCounter() { return AddCounter(L"", L"", L""); }
+
+DWORD AddSampleCounter() { return AddCounter(L"Sample", L"Grave.gif", L"slide.wav"); }
 
 DWORD PlaceShownCounter(CEOID id, WORD position) {
     // All positions are read before any is written: each write may move a record among its

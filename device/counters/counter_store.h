@@ -58,6 +58,8 @@ DWORD OpenCounterStore(HWND notifyWindow);
 // calls after it fail until the next OpenCounterStore.
 void CloseCounterStore();
 
+// Adds a counter after the shown ones, with the new counter's settings; each text is cut to its
+// field as a read would cut it.
 DWORD AddCounter(LPCWSTR name, LPCWSTR image, LPCWSTR sound);
 DWORD AddBlankCounter();
 DWORD AddSampleCounter();
