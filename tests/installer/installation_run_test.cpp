@@ -367,28 +367,37 @@ TEST(SamplePackage, AnInstallDirUpALevelIsInstalledCanonicalAndRemovedWhole) {
     EXPECT_TRUE(WaitUntilGone(folder));
 }
 
+// Makes the folder and copies Unsetup.exe into it, as setup leaves it beside a component.
+bool PutUnsetupIn(const std::string& folder) {
+    CreateDirectoryA(folder.c_str(), nullptr);
+    return CopyFileA((BuildFolder() + "\\bin\\Unsetup.exe").c_str(),
+                     (folder + "\\Unsetup.exe").c_str(), FALSE) != FALSE;
+}
+
+// Registers a component as installed in `folder`, through a journal as setup does.
+bool RegisterComponent(const char* name, const char* fileRoot, const std::string& folder) {
+    ComponentRecord record = {};
+    strcpy(record.productName, name);
+    strcpy(record.productDesc, name);
+    strcpy(record.fileRoot, fileRoot);
+    strcpy(record.targetFolder, folder.c_str());
+    InstallJournal journal;
+    if (!journal.Begin() || !RegisterUninstall(record, nullptr, journal)) return false;
+    journal.Commit();
+    return true;
+}
+
 TEST(Unsetup, KeepsTheEntryAndSaysWhatIsLeftWhileAFileCannotBeDeleted) {
     PackageFolders folders;
     const std::string own = folders.Desktop() + "\\Own";
-    CreateDirectoryA(own.c_str(), nullptr);
     const std::string unsetup = own + "\\Unsetup.exe";
-    ASSERT_TRUE(CopyFileA((BuildFolder() + "\\bin\\Unsetup.exe").c_str(), unsetup.c_str(), FALSE));
+    ASSERT_TRUE(PutUnsetupIn(own));
     folders.Write("..\\desktop\\Own\\Tally.arm.cab", "cab");
     folders.Write("..\\desktop\\Own\\Tally.ini", "ini");
     // Copied from read-only media by an earlier setup.
     SetFileAttributesA((own + "\\Tally.arm.cab").c_str(), FILE_ATTRIBUTE_READONLY);
     RemoveUninstallKey("Tally");
-    {
-        InstallJournal journal;
-        ASSERT_TRUE(journal.Begin());
-        ComponentRecord record = {};
-        strcpy(record.productName, "Tally");
-        strcpy(record.productDesc, "Tally");
-        strcpy(record.fileRoot, "Tally");
-        strcpy(record.targetFolder, own.c_str());
-        ASSERT_TRUE(RegisterUninstall(record, nullptr, journal));
-        journal.Commit();
-    }
+    ASSERT_TRUE(RegisterComponent("Tally", "Tally", own));
     // A program holds the .ini file open.
     HANDLE held = CreateFileA((own + "\\Tally.ini").c_str(), GENERIC_READ, 0, nullptr,
                               OPEN_EXISTING, 0, nullptr);
@@ -419,10 +428,9 @@ TEST(Unsetup, AProductNameCannotForgeTheFinishingHandOver) {
     PackageFolders folders;
     const std::string own = folders.Desktop() + "\\Own";
     const std::string other = folders.Desktop() + "\\Other";
-    CreateDirectoryA(own.c_str(), nullptr);
     CreateDirectoryA(other.c_str(), nullptr);
     const std::string unsetup = own + "\\Unsetup.exe";
-    ASSERT_TRUE(CopyFileA((BuildFolder() + "\\bin\\Unsetup.exe").c_str(), unsetup.c_str(), FALSE));
+    ASSERT_TRUE(PutUnsetupIn(own));
     folders.Write("..\\desktop\\Other\\Unsetup.exe", "another component's uninstaller");
     std::string forward = other;
     for (char& ch : forward) ch = ch == '\\' ? '/' : ch;
@@ -439,10 +447,9 @@ TEST(Unsetup, RefusesAMissingKeyAndKeysThatLeadOutsideItsFolder) {
     PackageFolders folders;
     const std::string own = folders.Desktop() + "\\Own";
     const std::string other = folders.Desktop() + "\\Other";
-    CreateDirectoryA(own.c_str(), nullptr);
     CreateDirectoryA(other.c_str(), nullptr);
     const std::string unsetup = own + "\\Unsetup.exe";
-    ASSERT_TRUE(CopyFileA((BuildFolder() + "\\bin\\Unsetup.exe").c_str(), unsetup.c_str(), FALSE));
+    ASSERT_TRUE(PutUnsetupIn(own));
     folders.Write("..\\desktop\\Other\\Evil.ini", "keep");
     folders.Write("..\\desktop\\Own\\Evil.ini", "keep");
     folders.Write("..\\desktop\\x.ini", "keep");
@@ -462,15 +469,8 @@ TEST(Unsetup, RefusesAMissingKeyAndKeysThatLeadOutsideItsFolder) {
         SCOPED_TRACE(c.name);
         RemoveUninstallKey(c.name);
         if (c.location) {
-            ComponentRecord record = {};
-            strcpy(record.productName, c.name);
-            strcpy(record.productDesc, c.name);
-            strcpy(record.fileRoot, c.fileRoot);
-            strcpy(record.targetFolder, (folders.Desktop() + "\\" + c.location).c_str());
-            InstallJournal journal;
-            ASSERT_TRUE(journal.Begin());
-            ASSERT_TRUE(RegisterUninstall(record, nullptr, journal));
-            journal.Commit();
+            ASSERT_TRUE(
+                RegisterComponent(c.name, c.fileRoot, folders.Desktop() + "\\" + c.location));
         }
         Process process(unsetup, "\"" + unsetup + "\" " + c.name, "");
         std::string text;
