@@ -1,7 +1,7 @@
-// Power cuts at every step of a database's life. A run that creates a database, adds, edits and
-// deletes records and fills its journal several times goes through a disk in memory that
-// records, at each call that changes it, what a power cut could leave. Each such image is
-// opened anew and must hold the state of the last change that returned or that of the change
+// Power cuts at every step of a database's life. A run that creates a database in a new folder,
+// adds, edits and deletes records and fills its journal several times goes through a disk in
+// memory that records, at each call that changes it, what a power cut could leave. Each such image
+// is opened anew and must hold the state of the last change that returned or that of the change
 // under way: never an older one, never a mix, never a refusal. Then each call of the run is made
 // to fail in turn: the change is not acknowledged, memory keeps its state, and the next change
 // rewrites the file.
@@ -159,8 +159,14 @@ TEST_F(CrashTest, EveryPowerCutLeavesTheLastAcknowledgedOrTheChangeUnderWay) {
     };
     std::vector<Moment> moments;
     std::vector<std::string> states = {kNoDatabase};  // before step 0, then after each step
+    // The store's folder is made by the run, as at a first start. The lock's file is a real one
+    // beside the database's place, whichever disk holds the database.
+    const std::wstring store = folder + L"Store\\";
+    ASSERT_TRUE(CreateDirectoryW(store.c_str(), nullptr));
+    SetObjectStoreFolder(store.c_str());
+    path = store + L"Crash.cedb";
     {
-        MemoryDisk disk;
+        MemoryDisk disk = MemoryDisk::WithoutFolders();
         DiskInUse inUse(&disk);
         StoreRun run;
         run.db = Create();
@@ -219,24 +225,6 @@ TEST_F(CrashTest, EveryPowerCutLeavesTheLastAcknowledgedOrTheChangeUnderWay) {
     EXPECT_GT(torn, 0u);
 }
 
-// The file's bytes now, or null when there is none.
-const std::vector<BYTE>* FileNow(const MemoryDisk& disk, const std::wstring& path) {
-    std::wstring key = path;
-    CharUpperBuffW(&key[0], static_cast<DWORD>(key.size()));
-    const MemoryDisk::State& s = disk.Now();
-    // A read sees the names with every pending step applied.
-    std::map<std::wstring, int> names = s.names;
-    for (const auto& step : s.pending)
-        for (const auto& binding : step) {
-            if (binding.second < 0)
-                names.erase(binding.first);
-            else
-                names[binding.first] = binding.second;
-        }
-    auto it = names.find(key);
-    return it == names.end() ? nullptr : &s.files[it->second].bytes;
-}
-
 TEST_F(CrashTest, AFailedCallIsNotAcknowledgedAndTheNextChangeRewritesTheFile) {
     // How many calls the run makes.
     int calls = 0;
@@ -263,17 +251,17 @@ TEST_F(CrashTest, AFailedCallIsNotAcknowledgedAndTheNextChangeRewritesTheFile) {
         bool failed = false;
         for (size_t i = 0; i < steps.size(); ++i) {
             const std::string memoryBefore = DumpRecords(run.db);
-            const std::string fileBefore = FileState(FileNow(disk, path));
+            const std::string fileBefore = FileState(disk.BytesNow(path));
             if (steps[i]()) continue;
             ASSERT_FALSE(failed) << "a second step failed, step " << i;
             failed = true;
             EXPECT_EQ(memoryBefore, DumpRecords(run.db)) << "step " << i;
-            const std::string fileAfterFailure = FileState(FileNow(disk, path));
+            const std::string fileAfterFailure = FileState(disk.BytesNow(path));
             // The change once more: it goes through, by a new file.
             const int moves = disk.moves;
             ASSERT_TRUE(steps[i]()) << "step " << i << " again, error " << GetLastError();
             EXPECT_EQ(moves + 1, disk.moves) << "step " << i;
-            const std::string fileAfter = FileState(FileNow(disk, path));
+            const std::string fileAfter = FileState(disk.BytesNow(path));
             EXPECT_TRUE(fileAfterFailure == fileBefore || fileAfterFailure == fileAfter)
                 << "step " << i << ": after the failure the file holds\n"
                 << fileAfterFailure;

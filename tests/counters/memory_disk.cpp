@@ -10,6 +10,18 @@ std::wstring Upper(std::wstring text) {
     return text;
 }
 
+// A folder's key: upper case, with its trailing backslash.
+std::wstring FolderKey(const std::wstring& folder) {
+    std::wstring key = Upper(folder);
+    if (key.empty() || key.back() != L'\\') key += L'\\';
+    return key;
+}
+
+// The folder that holds the entry of `folder` (a key).
+std::wstring ParentKey(const std::wstring& folder) {
+    return FolderOfPath(folder.substr(0, folder.size() - 1));
+}
+
 }  // namespace
 
 bool MemoryDisk::Failing(DWORD error) {
@@ -24,6 +36,31 @@ void MemoryDisk::Changed(const char* call) {
     if (afterChange) afterChange(call);
 }
 
+void MemoryDisk::FolderStep::Apply(std::map<std::wstring, int>* names) const {
+    for (const auto& binding : bindings) {
+        if (binding.second == -1)
+            names->erase(binding.first);
+        else
+            (*names)[binding.first] = binding.second;
+    }
+}
+
+const std::vector<BYTE>* MemoryDisk::BytesNow(const std::wstring& path) const {
+    const int file = Bound(path);
+    return file < 0 ? nullptr : &state_.files[file].bytes;
+}
+
+MemoryDisk MemoryDisk::WithoutFolders() {
+    MemoryDisk disk;
+    disk.state_.foldersFromStart = false;
+    return disk;
+}
+
+void MemoryDisk::Pending(const std::wstring& folder,
+                         std::vector<std::pair<std::wstring, int>> bindings) {
+    state_.pending.push_back({folder, std::move(bindings)});
+}
+
 int MemoryDisk::Bound(const std::wstring& path) const {
     auto it = current_.find(Upper(path));
     return it == current_.end() ? -1 : it->second;
@@ -36,7 +73,7 @@ HANDLE MemoryDisk::Open(const std::wstring& path, Access access) {
         state_.files.push_back(File());
         file = static_cast<int>(state_.files.size() - 1);
         current_[Upper(path)] = file;
-        state_.pending.push_back({{Upper(path), file}});
+        Pending(FolderOfPath(Upper(path)), {{Upper(path), file}});
     } else if (file < 0) {
         SetLastError(ERROR_FILE_NOT_FOUND);
         return INVALID_HANDLE_VALUE;
@@ -92,8 +129,14 @@ DWORD MemoryDisk::Attributes(const std::wstring& path) {
     return INVALID_FILE_ATTRIBUTES;
 }
 
-BOOL MemoryDisk::MakeFolder(const std::wstring&, bool* created) {
-    *created = false;  // one folder, there from the start
+BOOL MemoryDisk::MakeFolder(const std::wstring& folder, bool* created) {
+    const std::wstring key = FolderKey(folder);
+    *created = !state_.foldersFromStart && current_.count(key) == 0;
+    if (!*created) return TRUE;
+    if (Failing(ERROR_ACCESS_DENIED)) return FALSE;
+    current_[key] = kFolder;
+    Pending(ParentKey(key), {{key, kFolder}});
+    Changed("make folder");
     return TRUE;
 }
 
@@ -110,7 +153,7 @@ BOOL MemoryDisk::Move(const std::wstring& from, const std::wstring& to, bool rep
     if (Failing(ERROR_ACCESS_DENIED)) return FALSE;
     current_.erase(Upper(from));
     current_[Upper(to)] = file;
-    state_.pending.push_back({{Upper(to), file}, {Upper(from), -1}});
+    Pending(FolderOfPath(Upper(to)), {{Upper(to), file}, {Upper(from), -1}});
     ++moves;
     Changed("move");
     return TRUE;
@@ -122,15 +165,23 @@ BOOL MemoryDisk::Delete(const std::wstring& path) {
         return FALSE;
     }
     current_.erase(Upper(path));
-    state_.pending.push_back({{Upper(path), -1}});
+    Pending(FolderOfPath(Upper(path)), {{Upper(path), -1}});
     Changed("delete");
     return TRUE;
 }
 
-BOOL MemoryDisk::FlushFolder(const std::wstring&) {
+BOOL MemoryDisk::FlushFolder(const std::wstring& folder) {
     if (Failing(ERROR_WRITE_FAULT)) return FALSE;
-    state_.names = current_;
-    state_.pending.clear();
+    const std::wstring key = FolderKey(folder);
+    std::vector<FolderStep> others;
+    for (FolderStep& step : state_.pending) {
+        if (step.folder != key) {
+            others.push_back(std::move(step));
+            continue;
+        }
+        step.Apply(&state_.names);
+    }
+    state_.pending = std::move(others);
     Changed("flush folder");
     return TRUE;
 }
@@ -153,50 +204,64 @@ std::vector<MemoryDisk::Image> MemoryDisk::CrashImages(const State& s, const std
     auto add = [&](bool present, std::vector<BYTE> bytes) {
         if (seen.insert({present, bytes}).second) images.push_back({present, std::move(bytes)});
     };
-    std::map<std::wstring, int> names = s.names;
+    // The images of the file with these names durable.
     const std::wstring key = Upper(path);
-    for (size_t applied = 0;; ++applied) {
+    const std::wstring folder = FolderOfPath(key);
+    auto addImages = [&](const std::map<std::wstring, int>& names) {
         auto bound = names.find(key);
-        if (bound == names.end()) {
+        if (bound == names.end() || (!s.foldersFromStart && names.count(folder) == 0)) {
             add(false, {});
+            return;
+        }
+        const File& f = s.files[bound->second];
+        std::vector<DWORD> dirty(f.dirty.begin(), f.dirty.end());
+        // One image: the flushed bytes with the chosen unflushed sectors written over them.
+        auto image = [&](const std::vector<bool>& chosen) {
+            std::vector<BYTE> bytes = f.flushed;
+            for (size_t i = 0; i < dirty.size(); ++i) {
+                if (!chosen[i]) continue;
+                size_t from = static_cast<size_t>(dirty[i]) * kSector;
+                size_t to = std::min(f.bytes.size(), from + kSector);
+                if (bytes.size() < to) bytes.resize(to, 0);
+                std::copy(f.bytes.begin() + from, f.bytes.begin() + to, bytes.begin() + from);
+            }
+            add(true, std::move(bytes));
+        };
+        const size_t n = dirty.size();
+        if (n <= static_cast<size_t>(allUpTo)) {
+            for (size_t mask = 0; mask < (size_t(1) << n); ++mask) {
+                std::vector<bool> chosen(n);
+                for (size_t i = 0; i < n; ++i) chosen[i] = (mask >> i) & 1;
+                image(chosen);
+            }
         } else {
-            const File& f = s.files[bound->second];
-            std::vector<DWORD> dirty(f.dirty.begin(), f.dirty.end());
-            // One image: the flushed bytes with the chosen unflushed sectors written over them.
-            auto image = [&](const std::vector<bool>& chosen) {
-                std::vector<BYTE> bytes = f.flushed;
-                for (size_t i = 0; i < dirty.size(); ++i) {
-                    if (!chosen[i]) continue;
-                    size_t from = static_cast<size_t>(dirty[i]) * kSector;
-                    size_t to = std::min(f.bytes.size(), from + kSector);
-                    if (bytes.size() < to) bytes.resize(to, 0);
-                    std::copy(f.bytes.begin() + from, f.bytes.begin() + to, bytes.begin() + from);
-                }
-                add(true, std::move(bytes));
-            };
-            const size_t n = dirty.size();
-            if (n <= static_cast<size_t>(allUpTo)) {
-                for (size_t mask = 0; mask < (size_t(1) << n); ++mask) {
-                    std::vector<bool> chosen(n);
-                    for (size_t i = 0; i < n; ++i) chosen[i] = (mask >> i) & 1;
-                    image(chosen);
-                }
-            } else {
-                image(std::vector<bool>(n, false));
-                image(std::vector<bool>(n, true));
-                for (int k = 0; k < samples; ++k) {
-                    std::vector<bool> chosen(n);
-                    for (size_t i = 0; i < n; ++i) chosen[i] = (*random)() & 1;
-                    image(chosen);
-                }
+            image(std::vector<bool>(n, false));
+            image(std::vector<bool>(n, true));
+            for (int k = 0; k < samples; ++k) {
+                std::vector<bool> chosen(n);
+                for (size_t i = 0; i < n; ++i) chosen[i] = (*random)() & 1;
+                image(chosen);
             }
         }
-        if (applied == s.pending.size()) break;
-        for (const auto& binding : s.pending[applied]) {
-            if (binding.second < 0)
-                names.erase(binding.first);
-            else
-                names[binding.first] = binding.second;
+    };
+    // Each folder's steps reach the disk in order, but the two folders' apart.
+    const std::wstring parent = ParentKey(folder);
+    auto count = [&](const std::wstring& in) {
+        size_t n = 0;
+        for (const FolderStep& step : s.pending) n += step.folder == in;
+        return n;
+    };
+    const size_t inFolder = count(folder), inParent = count(parent);
+    for (size_t a = 0; a <= inFolder; ++a) {
+        for (size_t b = 0; b <= inParent; ++b) {
+            std::map<std::wstring, int> names = s.names;
+            size_t takenA = 0, takenB = 0;
+            for (const FolderStep& step : s.pending) {
+                if (step.folder == folder ? takenA++ >= a : step.folder != parent || takenB++ >= b)
+                    continue;
+                step.Apply(&names);
+            }
+            addImages(names);
         }
     }
     return images;

@@ -1,7 +1,7 @@
 // A disk in memory for the object store (object_store_disk.h) that records what a power cut
 // could leave at every step: for each file, the bytes flushed and the 512-byte sectors written
-// since; for the folder, the names made, moved and deleted since its last flush, in order.
-// It can also make one chosen call fail.
+// since; for each folder, the names made, moved and deleted in it since its last flush, in
+// order. It can also make one chosen call fail.
 #pragma once
 
 #include <windows.h>
@@ -24,15 +24,26 @@ public:
         std::vector<BYTE> bytes;  // what a read sees
         std::set<DWORD> dirty;  // sectors written since the last flush
     };
-    // Names bound (file index) or unbound (-1) in one step; a move is one step of two.
-    using FolderStep = std::vector<std::pair<std::wstring, int>>;
+    static const int kFolder = -2;  // a name bound to a folder, not a file
+    // Names of one folder bound (file index or kFolder) or unbound (-1) in one step; a move is
+    // one step of two.
+    struct FolderStep {
+        std::wstring folder;  // upper case, with its trailing backslash
+        std::vector<std::pair<std::wstring, int>> bindings;
+        void Apply(std::map<std::wstring, int>* names) const;
+    };
 
     // What a power cut at one moment could leave.
     struct State {
-        std::map<std::wstring, int> names;  // upper-case path to file, as flushed
-        std::vector<FolderStep> pending;  // folder steps since the last folder flush
+        std::map<std::wstring, int> names;  // upper-case path to file or folder, as flushed
+        std::vector<FolderStep> pending;  // steps not yet flushed with their folder, in order
         std::vector<File> files;
+        bool foldersFromStart = true;  // false: a folder is there only once made
     };
+
+    MemoryDisk() = default;
+    // A disk on which no folder is there until the store makes it.
+    static MemoryDisk WithoutFolders();
 
     HANDLE Open(const std::wstring& path, Access access) override;
     BOOL Close(HANDLE file) override;
@@ -58,11 +69,14 @@ public:
     int moves = 0;
 
     const State& Now() const { return state_; }
+    // The bytes of the file at `path` as a read sees them, or null when there is none.
+    const std::vector<BYTE>* BytesNow(const std::wstring& path) const;
 
     // Every image of `path` that a power cut in state `s` could leave, each one at most once:
-    // with each prefix of the pending folder steps, every subset of the file's unflushed
-    // sectors when there are at most `allUpTo` of them, else `samples` random subsets and the
-    // two extremes. An absent file is an empty optional image (`present` false).
+    // with each prefix of the pending steps of the file's folder and, apart, of its parent
+    // (which holds the folder's entry), every subset of the file's unflushed sectors when
+    // there are at most `allUpTo` of them, else `samples` random subsets and the two extremes.
+    // An absent file, or one whose folder is not there, is an empty image (`present` false).
     struct Image {
         bool present;
         std::vector<BYTE> bytes;
@@ -74,6 +88,7 @@ private:
     bool Failing(DWORD error);
     void Changed(const char* call);
     int Bound(const std::wstring& path) const;
+    void Pending(const std::wstring& folder, std::vector<std::pair<std::wstring, int>> bindings);
 
     State state_;
     std::map<std::wstring, int> current_;  // names as a read sees them

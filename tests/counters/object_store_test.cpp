@@ -606,4 +606,35 @@ TEST_F(ObjectStoreTest, AnEntryNeverCoversBytesThatAreNotZero) {
     EXPECT_EQ(static_cast<DWORD>(ERROR_FILE_CORRUPT), GetLastError());
 }
 
+// A file put in the database's place after it was read is not the file loaded: a change is not
+// added to it as an entry, which would carry the loaded file's base and sequence, but rewrites it.
+TEST_F(ObjectStoreTest, AFileReplacedAfterTheOpenIsRewrittenNotAddedTo) {
+    Create(L"\\Things");
+    HANDLE db = Open(L"\\Things");
+    CEOID a = Add(db, 1, L"a");
+    ASSERT_NE(0u, a);
+    Close(db);
+    db = Open(L"\\Things");  // reads the file, which nothing holds open now
+    ASSERT_NE(INVALID_HANDLE_VALUE, db);
+
+    // Another valid file of the same layout and sequence, with an empty journal, moved in.
+    std::vector<BYTE> bytes = FileBytes(L"Things.cedb");
+    DatabaseImage image;
+    JournalState journal;
+    ASSERT_TRUE(ParseDatabase(bytes.data(), bytes.size(), &image, &journal));
+    image.lastModified.dwLowDateTime ^= 1;
+    const std::wstring other = folder + L"Other.cedb";
+    ASSERT_TRUE(WriteFileBytes(
+        other, SerializeDatabase(image, journal.sequence, journal.capacity, &journal)));
+    ASSERT_TRUE(
+        MoveFileExW(other.c_str(), (folder + L"Things.cedb").c_str(), MOVEFILE_REPLACE_EXISTING));
+
+    ASSERT_EQ(a, SetNumber(db, a, 7));
+    const std::string memory = DumpRecords(db);
+    Close(db);
+    HANDLE again = Open(L"\\Things");
+    ASSERT_NE(INVALID_HANDLE_VALUE, again) << "error " << GetLastError();
+    EXPECT_EQ(memory, DumpRecords(again));
+}
+
 }  // namespace
