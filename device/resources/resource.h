@@ -55,6 +55,7 @@
 #define IDS_RESET_OUT_OF_RANGE 315
 #define IDS_STORE_UNREADABLE 316
 #define IDS_STORE_KEPT_AS 317
+#define IDS_STORE_IN_USE 318
 #define IDS_NEW 40006
 // Slot list entries: Not Shown, then the six positions.
 #define IDS_SLOT_NOT_SHOWN 40020

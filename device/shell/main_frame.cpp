@@ -85,9 +85,15 @@ bool MainFrame::OfferNewStore() {
     WCHAR path[MAX_PATH] = L"";
     WCHAR text[512] = L"";
     LoadStringW(module, IDS_APP_TITLE, caption, ARRAYSIZE(caption));
-    LoadStringW(module, IDS_STORE_UNREADABLE, format, ARRAYSIZE(format));
     GetDatabaseFilePath(kCounterDatabaseName, path, MAX_PATH);
+    // A file that another program holds is not damaged: it is neither set aside nor replaced.
+    const bool inUse = storeError == ERROR_SHARING_VIOLATION;
+    LoadStringW(module, inUse ? IDS_STORE_IN_USE : IDS_STORE_UNREADABLE, format, ARRAYSIZE(format));
     StringCchPrintfW(text, ARRAYSIZE(text), format, path);
+    if (inUse) {
+        MessageBoxW(window, text, caption, MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
     if (MessageBoxW(window, text, caption, MB_YESNO | MB_ICONEXCLAMATION) != IDYES) return false;
     WCHAR keptAs[MAX_PATH] = L"";
     if (SetDatabaseFileAside(kCounterDatabaseName, keptAs, MAX_PATH) != 0) return false;

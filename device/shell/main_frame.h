@@ -72,8 +72,8 @@ private:
     // Replaces the "Options" popup's item `from` by `to`, right before "Skins".
     void SwitchViewItem(WORD from, WORD to, LPCWSTR text);
     void ClearView();
-    // Tells that the counters file could not be read and offers a new one beside it; true when
-    // a new store was started.
+    // Tells that the counters file could not be read and offers a new one beside it, or that
+    // another program has it open; true when a new store was started.
     bool OfferNewStore();
     // Ends the innermost dialog, message box or menu of the program; false when none is up.
     bool EndModalWindow();

@@ -429,6 +429,46 @@ TEST_F(MainFrameTest, ADamagedCountersFileIsExplainedLeftAsItIsAndSetAsideForANe
     EXPECT_EQ(1, PaneCount());
 }
 
+TEST_F(MainFrameTest, ACountersFileThatAnotherProgramHoldsIsSaidToBeInUseAndNeverSetAside) {
+    Add(L"A", 0);
+    CloseCounterStore();
+    const std::wstring file = CounterStoreFile(storeFolder);
+    std::vector<BYTE> before, bytes;
+    ASSERT_TRUE(ReadFileBytes(file, &before));
+    // The lock that a program holds while it has the store open.
+    HANDLE lock = CreateFileW((file + L".lock").c_str(), GENERIC_READ | DELETE, 0, nullptr,
+                              OPEN_ALWAYS, FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, lock);
+
+    std::wstring told, toldAtNew;
+    {
+        WhenShown box(L"Tallomat", [&](HWND shown) {
+            told = MessageText(shown);
+            Press(shown, IDOK);
+        });
+        ASSERT_NE(nullptr, Open());
+        EXPECT_TRUE(box.Done());
+    }
+    EXPECT_NE(std::wstring::npos, told.find(L"in use by\nanother program"));
+    EXPECT_NE(std::wstring::npos, told.find(file.substr(file.find(L'\\'))));
+    // New says so again and neither sets the file aside nor starts a new one.
+    {
+        WhenShown box(L"Tallomat", [&](HWND shown) {
+            toldAtNew = MessageText(shown);
+            Press(shown, IDOK);
+        });
+        DialogGuard guard;
+        Command(IDM_NEW);
+        EXPECT_TRUE(box.Done());
+        EXPECT_FALSE(DialogGuard::seen);
+    }
+    EXPECT_EQ(told, toldAtNew);
+    CloseHandle(lock);
+    ASSERT_TRUE(ReadFileBytes(file, &bytes));
+    EXPECT_EQ(before, bytes);
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW((file + L".damaged").c_str()));
+}
+
 TEST_F(MainFrameTest, PasteSaysWhatItDidAndOneUndoTakesItBackUnlessATapCameAfter) {
     Add(L"A", 0, 5);
     Add(L"B", 1, 2);
