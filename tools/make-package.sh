@@ -26,10 +26,17 @@ done
 cp "$media"/Images/* "$stage/media/Images/"
 cp "$media"/Sounds/* "$stage/media/Sounds/"
 
-# Paths inside a cabinet are relative to "\Program Files\Tallomat" on the handheld.
+# Paths inside a cabinet are relative to "\Program Files\Tallomat" on the handheld. Names may
+# hold spaces ("Tallomat Help.htm"); every staged file must be in the cabinet.
 cabinet() {
-    (cd "$stage/$2" && find . -type f | sed 's|^\./||' | LC_ALL=C sort |
-        xargs gcab -c -z "$out/$1")
+    (cd "$stage/$2" && find . -type f -printf '%P\0' | LC_ALL=C sort -z |
+        xargs -0 gcab -c -z "$out/$1")
+    staged=$(find "$stage/$2" -type f | wc -l)
+    packed=$(gcab -l "$out/$1" | wc -l)
+    if [ "$packed" -ne "$staged" ]; then
+        echo "make-package.sh: $1 holds $packed of the $staged files in $stage/$2" >&2
+        exit 1
+    fi
 }
 cabinet Tallomat.arm.cab program
 cabinet TallomatMedia.arm.cab media
