@@ -585,6 +585,33 @@ TEST_F(ObjectStoreTest, TornLastEntryIsDroppedAndAnythingElseIsDamage) {
     }
 }
 
+// A change whose entry would hold a sector of nothing but zeros rewrites the file instead: such
+// an entry, damaged, could not be told from a cut one. A flipped bit in the last byte written
+// is damage either way.
+TEST_F(ObjectStoreTest, AChangeWithASectorOfZerosIsNeverAnEntrySoItsDamageIsNeverTakenForACut) {
+    Create(L"\\Things");
+    HANDLE db = Open(L"\\Things");
+    CEOID a = Add(db, 1, L"a");
+    ASSERT_NE(0u, a);
+    std::vector<BYTE> zeros(1100, 0);
+    CEPROPVAL blob = {};
+    blob.propid = kBlob;
+    blob.val.blob.dwCount = static_cast<DWORD>(zeros.size());
+    blob.val.blob.lpb = zeros.data();
+    ASSERT_EQ(a, CeWriteRecordProps(db, a, 1, &blob));
+    Close(db);
+
+    std::vector<BYTE> bytes = FileBytes(L"Things.cedb");
+    size_t last = bytes.size();
+    while (last > 0 && bytes[last - 1] == 0) --last;
+    ASSERT_GT(last, 0u);
+    bytes[last - 1] ^= 0x01;
+    ASSERT_TRUE(WriteFileBytes(folder + L"Things.cedb", bytes));
+    EXPECT_EQ(INVALID_HANDLE_VALUE, Open(L"\\Things"));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_FILE_CORRUPT), GetLastError());
+    EXPECT_EQ(bytes, FileBytes(L"Things.cedb"));
+}
+
 // Bytes that another writer or damage put into the journal's room are never written over: the
 // change fails, also by a rewrite, the file stays as it was, and the next open refuses it.
 TEST_F(ObjectStoreTest, AnEntryNeverCoversBytesThatAreNotZero) {
