@@ -83,7 +83,8 @@ struct StoreRun {
     }
 
     std::vector<std::function<bool()>> Steps() {
-        static const std::wstring longText(500, L'L');  // an entry over three sectors
+        static const std::wstring longText(500, L'L');  // too large for the first journal
+        static const std::wstring longerText(985, L'M');  // an entry over five sectors
         std::vector<std::function<bool()>> steps = {
             [this] {
                 return (ids[0] = Write(0, {Key(1), Text(L"first")})) != 0;
@@ -106,6 +107,13 @@ struct StoreRun {
         for (int i = 0; i < 6; ++i)
             steps.push_back(
                 [this, i] { return Write(ids[1 + i % 3], {Number(short(100 + i))}) != 0; });
+        // The next rewrite makes a journal that takes the longest entry.
+        steps.push_back([this] {
+            SetObjectStoreJournalSize(4096);
+            return Write(ids[1], {Text(longerText.c_str())}) != 0;
+        });
+        steps.push_back([this] { return Write(ids[3], {Text(longerText.c_str())}) != 0; });
+        steps.push_back([this] { return Write(ids[2], {Number(7)}) != 0; });
         return steps;
     }
 };
@@ -116,7 +124,6 @@ protected:
         folder = MakeTestFolder(L"crash");
         path = folder + L"Crash.cedb";
         SetObjectStoreFolder(folder.c_str());
-        SetObjectStoreJournalSize(512);  // a few entries, then a rewrite
         CREATE_SYSTEMGUID(&volume);
     }
     void TearDown() override {
@@ -127,6 +134,7 @@ protected:
     }
 
     HANDLE Create() {
+        SetObjectStoreJournalSize(512);  // a few entries, then a rewrite
         CEDBASEINFO info = {};
         info.dwFlags = CEDB_VALIDNAME | CEDB_VALIDTYPE | CEDB_VALIDSORTSPEC | CEDB_VALIDDBFLAGS;
         wcscpy(info.szDbaseName, kName);
