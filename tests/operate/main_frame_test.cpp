@@ -435,9 +435,14 @@ TEST_F(MainFrameTest, ACountersFileThatAnotherProgramHoldsIsSaidToBeInUseAndNeve
     const std::wstring file = CounterStoreFile(storeFolder);
     std::vector<BYTE> before, bytes;
     ASSERT_TRUE(ReadFileBytes(file, &before));
-    // The lock that a program holds while it has the store open.
-    HANDLE lock = CreateFileW((file + L".lock").c_str(), GENERIC_READ | DELETE, 0, nullptr,
-                              OPEN_ALWAYS, FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    // The lock that a program holds while it has the store open, taken once this process's
+    // store has let go of it (from a thread of its own).
+    HANDLE lock = INVALID_HANDLE_VALUE;
+    for (DWORD start = GetTickCount(); GetTickCount() - start < 5000; Sleep(10)) {
+        lock = CreateFileW((file + L".lock").c_str(), GENERIC_READ | DELETE, 0, nullptr,
+                           OPEN_ALWAYS, FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+        if (lock != INVALID_HANDLE_VALUE) break;
+    }
     ASSERT_NE(INVALID_HANDLE_VALUE, lock);
 
     std::wstring told, toldAtNew;
