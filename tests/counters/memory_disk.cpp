@@ -254,6 +254,7 @@ std::vector<MemoryDisk::Image> MemoryDisk::CrashImages(const State& s, const std
     const size_t inFolder = count(folder), inParent = count(parent);
     for (size_t a = 0; a <= inFolder; ++a) {
         for (size_t b = 0; b <= inParent; ++b) {
+            // The first `a` steps of the file's folder and the first `b` of its parent.
             std::map<std::wstring, int> names = s.names;
             size_t takenA = 0, takenB = 0;
             for (const FolderStep& step : s.pending) {
