@@ -44,6 +44,15 @@ bool WaitFor(HANDLE child, Done done) {
     return true;
 }
 
+// Opens a store as the child does, in a new folder named after `tag`, with its counters.
+void OpenChildsStore(const std::wstring& tag, std::wstring* folder) {
+    *folder = MakeTestFolder(tag);
+    SetObjectStoreFolder(folder->c_str());
+    SetObjectStoreJournalSize(kChildJournalSize);
+    ASSERT_EQ(0u, OpenCounterStore(nullptr));
+    for (int i = 1; i < kKillCounters; ++i) ASSERT_EQ(0u, AddBlankCounter());
+}
+
 // The block shared with the children under `name`; null, with no mapping left, on failure.
 KillShared* MapShared(const std::wstring& name, HANDLE* mapping) {
     *mapping = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
@@ -58,11 +67,8 @@ KillShared* MapShared(const std::wstring& name, HANDLE* mapping) {
 }
 
 TEST(CounterStoreKillTest, EveryKillLeavesTheLastAcknowledgedOrThePendingValue) {
-    std::wstring folder = MakeTestFolder(L"kill");
-    SetObjectStoreFolder(folder.c_str());
-    SetObjectStoreJournalSize(kChildJournalSize);
-    ASSERT_EQ(0u, OpenCounterStore(nullptr));
-    for (int i = 1; i < kKillCounters; ++i) ASSERT_EQ(0u, AddBlankCounter());
+    std::wstring folder;
+    ASSERT_NO_FATAL_FAILURE(OpenChildsStore(L"kill", &folder));
     const std::wstring leftover = CounterStoreFile(folder) + L".new";
 
     // For each counter the values that the store may hold: the last acknowledged one and,
@@ -189,11 +195,8 @@ TEST(CounterStoreKillTest, EveryKillLeavesTheLastAcknowledgedOrThePendingValue) 
 // and writes nothing; once the first closes it, with no call of the store after, the other
 // opens it and writes, also the writes that replace the file.
 TEST(CounterStoreLockTest, OneProcessAtATime) {
-    std::wstring folder = MakeTestFolder(L"lock");
-    SetObjectStoreFolder(folder.c_str());
-    SetObjectStoreJournalSize(kChildJournalSize);
-    ASSERT_EQ(0u, OpenCounterStore(nullptr));
-    for (int i = 1; i < kKillCounters; ++i) ASSERT_EQ(0u, AddBlankCounter());
+    std::wstring folder;
+    ASSERT_NO_FATAL_FAILURE(OpenChildsStore(L"lock", &folder));
     std::vector<BYTE> before, after;
     ASSERT_TRUE(ReadFileBytes(CounterStoreFile(folder), &before));
 

@@ -367,13 +367,6 @@ TEST(SamplePackage, AnInstallDirUpALevelIsInstalledCanonicalAndRemovedWhole) {
     EXPECT_TRUE(WaitUntilGone(folder));
 }
 
-// Makes the folder and copies Unsetup.exe into it, as setup leaves it beside a component.
-bool PutUnsetupIn(const std::string& folder) {
-    CreateDirectoryA(folder.c_str(), nullptr);
-    return CopyFileA((BuildFolder() + "\\bin\\Unsetup.exe").c_str(),
-                     (folder + "\\Unsetup.exe").c_str(), FALSE) != FALSE;
-}
-
 // Registers a component as installed in `folder`, through a journal as setup does.
 bool RegisterComponent(const char* name, const char* fileRoot, const std::string& folder) {
     ComponentRecord record = {};
@@ -387,11 +380,24 @@ bool RegisterComponent(const char* name, const char* fileRoot, const std::string
     return true;
 }
 
-TEST(Unsetup, KeepsTheEntryAndSaysWhatIsLeftWhileAFileCannotBeDeleted) {
+// Unsetup.exe in the folder "Own" on the desktop, as setup leaves it beside a component, and a
+// folder "Other" beside it.
+class Unsetup : public ::testing::Test {
+protected:
+    void SetUp() override {
+        CreateDirectoryA(own.c_str(), nullptr);
+        CreateDirectoryA(other.c_str(), nullptr);
+        ASSERT_TRUE(
+            CopyFileA((BuildFolder() + "\\bin\\Unsetup.exe").c_str(), unsetup.c_str(), FALSE));
+    }
+
     PackageFolders folders;
     const std::string own = folders.Desktop() + "\\Own";
+    const std::string other = folders.Desktop() + "\\Other";
     const std::string unsetup = own + "\\Unsetup.exe";
-    ASSERT_TRUE(PutUnsetupIn(own));
+};
+
+TEST_F(Unsetup, KeepsTheEntryAndSaysWhatIsLeftWhileAFileCannotBeDeleted) {
     folders.Write("..\\desktop\\Own\\Tally.arm.cab", "cab");
     folders.Write("..\\desktop\\Own\\Tally.ini", "ini");
     // Copied from read-only media by an earlier setup.
@@ -424,13 +430,7 @@ TEST(Unsetup, KeepsTheEntryAndSaysWhatIsLeftWhileAFileCannotBeDeleted) {
     EXPECT_TRUE(WaitUntilGone(own));
 }
 
-TEST(Unsetup, AProductNameCannotForgeTheFinishingHandOver) {
-    PackageFolders folders;
-    const std::string own = folders.Desktop() + "\\Own";
-    const std::string other = folders.Desktop() + "\\Other";
-    CreateDirectoryA(other.c_str(), nullptr);
-    const std::string unsetup = own + "\\Unsetup.exe";
-    ASSERT_TRUE(PutUnsetupIn(own));
+TEST_F(Unsetup, AProductNameCannotForgeTheFinishingHandOver) {
     folders.Write("..\\desktop\\Other\\Unsetup.exe", "another component's uninstaller");
     std::string forward = other;
     for (char& ch : forward) ch = ch == '\\' ? '/' : ch;
@@ -443,13 +443,7 @@ TEST(Unsetup, AProductNameCannotForgeTheFinishingHandOver) {
     EXPECT_EQ("another component's uninstaller", ReadWholeFile(other + "\\Unsetup.exe"));
 }
 
-TEST(Unsetup, RefusesAMissingKeyAndKeysThatLeadOutsideItsFolder) {
-    PackageFolders folders;
-    const std::string own = folders.Desktop() + "\\Own";
-    const std::string other = folders.Desktop() + "\\Other";
-    CreateDirectoryA(other.c_str(), nullptr);
-    const std::string unsetup = own + "\\Unsetup.exe";
-    ASSERT_TRUE(PutUnsetupIn(own));
+TEST_F(Unsetup, RefusesAMissingKeyAndKeysThatLeadOutsideItsFolder) {
     folders.Write("..\\desktop\\Other\\Evil.ini", "keep");
     folders.Write("..\\desktop\\Own\\Evil.ini", "keep");
     folders.Write("..\\desktop\\x.ini", "keep");

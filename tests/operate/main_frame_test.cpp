@@ -157,10 +157,7 @@ TEST_F(MainFrameTest, NewWithSixCountersShownOrNotOnlyTellsTheLimit) {
         ASSERT_NE(nullptr, Open());
         const std::vector<std::wstring> before = NamesInOrder();
         std::wstring text;
-        WhenShown box(L"Maximum Counters", [&](HWND shown) {
-            text = MessageText(shown);
-            Press(shown, IDOK);
-        });
+        WhenShown box(L"Maximum Counters", ReadThenPress(&text, IDOK));
         DialogGuard guard;
         Command(IDM_NEW);
         EXPECT_TRUE(box.Done());
@@ -393,10 +390,7 @@ TEST_F(MainFrameTest, ADamagedCountersFileIsExplainedLeftAsItIsAndSetAsideForANe
 
     std::wstring told;
     {
-        WhenShown box(L"Tallomat", [&](HWND shown) {
-            told = MessageText(shown);
-            Press(shown, IDNO);
-        });
+        WhenShown box(L"Tallomat", ReadThenPress(&told, IDNO));
         ASSERT_NE(nullptr, Open());
         EXPECT_TRUE(box.Done());
     }
@@ -411,10 +405,7 @@ TEST_F(MainFrameTest, ADamagedCountersFileIsExplainedLeftAsItIsAndSetAsideForANe
     // goes on.
     std::wstring keptAs;
     WhenShown offer(L"Tallomat", [](HWND shown) { Press(shown, IDYES); });
-    WhenShown kept(L"Tallomat", [&](HWND shown) {
-        keptAs = MessageText(shown);
-        Press(shown, IDOK);
-    });
+    WhenShown kept(L"Tallomat", ReadThenPress(&keptAs, IDOK));
     DialogGuard guard;
     Command(IDM_NEW);
     EXPECT_TRUE(offer.Done());
@@ -447,10 +438,7 @@ TEST_F(MainFrameTest, ACountersFileThatAnotherProgramHoldsIsSaidToBeInUseAndNeve
 
     std::wstring told, toldAtNew;
     {
-        WhenShown box(L"Tallomat", [&](HWND shown) {
-            told = MessageText(shown);
-            Press(shown, IDOK);
-        });
+        WhenShown box(L"Tallomat", ReadThenPress(&told, IDOK));
         ASSERT_NE(nullptr, Open());
         EXPECT_TRUE(box.Done());
     }
@@ -458,10 +446,7 @@ TEST_F(MainFrameTest, ACountersFileThatAnotherProgramHoldsIsSaidToBeInUseAndNeve
     EXPECT_NE(std::wstring::npos, told.find(file.substr(file.find(L'\\'))));
     // New says so again and neither sets the file aside nor starts a new one.
     {
-        WhenShown box(L"Tallomat", [&](HWND shown) {
-            toldAtNew = MessageText(shown);
-            Press(shown, IDOK);
-        });
+        WhenShown box(L"Tallomat", ReadThenPress(&toldAtNew, IDOK));
         DialogGuard guard;
         Command(IDM_NEW);
         EXPECT_TRUE(box.Done());

@@ -27,10 +27,7 @@ protected:
     // Presses OK and answers the message box it brings with button, keeping its text.
     std::wstring OkWithMessage(HWND dialog, int button) {
         std::wstring text;
-        WhenShown box(L"Tallomat", [&](HWND b) {
-            text = MessageText(b);
-            Press(b, button);
-        });
+        WhenShown box(L"Tallomat", ReadThenPress(&text, button));
         Press(dialog, IDOK);
         EXPECT_TRUE(box.Done());
         return text;

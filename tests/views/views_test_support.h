@@ -147,6 +147,14 @@ inline void Press(HWND dialog, int id, WORD code = BN_CLICKED) {
                  reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
 }
 
+// An action for WhenShown: keeps the message box's text in `text`, then presses `id`.
+inline std::function<void(HWND)> ReadThenPress(std::wstring* text, int id) {
+    return [text, id](HWND shown) {
+        *text = MessageText(shown);
+        Press(shown, id);
+    };
+}
+
 inline std::vector<std::wstring> ComboEntries(HWND dialog, int id) {
     std::vector<std::wstring> entries;
     int count = static_cast<int>(SendDlgItemMessageW(dialog, id, CB_GETCOUNT, 0, 0));
