@@ -82,7 +82,6 @@ TEST(Program, OneCopyRunsAndCtrlQEndsItWithZero) {
     EXPECT_EQ(CountWindows(className), 1);
     EXPECT_EQ(GetForegroundWindow(), window);
     EXPECT_FALSE(KeyExists());
-    DestroyWindow(other);
 
     // Ctrl+Q closes the program with exit code 0.
     SetForegroundWindow(window);
@@ -90,6 +89,7 @@ TEST(Program, OneCopyRunsAndCtrlQEndsItWithZero) {
     PressCtrl('Q');
     EXPECT_EQ(first.WaitForExit(), 0u);
     EXPECT_EQ(CountWindows(className), 0);
+    DestroyWindow(other);
 }
 
 TEST(Program, CloseEndsWithZero) {
