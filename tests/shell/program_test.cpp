@@ -89,6 +89,8 @@ TEST(Program, OneCopyRunsAndCtrlQEndsItWithZero) {
     PressCtrl('Q');
     EXPECT_EQ(first.WaitForExit(), 0u);
     EXPECT_EQ(CountWindows(className), 0);
+    // Only now: destroying the window that was in front moves the keyboard focus, late enough
+    // to take the keys from a window already seen in front.
     DestroyWindow(other);
 }
 
